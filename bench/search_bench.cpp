@@ -276,6 +276,9 @@ std::string Text(std::mt19937& rng, Vocabulary& vocabulary, int minWords, int ma
 void Generate(const std::string& path, int count) {
     orv::CreateReferenceFile(path);
     orv::Database db(path);
+    // Rows come in id order and their names in random order: the name indexes of 300,000 rows
+    // must stay in memory, or every row waits for the disk.
+    db.Exec("pragma cache_size = -4000000");
     std::mt19937 rng(20261209);
     Vocabulary vocabulary(rng);
     auto text = [&](int minWords, int maxWords) {

@@ -84,11 +84,10 @@ TEST_F(SearchFixture, NameFilterNarrowsAndLandsOnThePrefixMatch) {
     CommandResult r = FilterTableName(*ref, "но шпа");
     EXPECT_TRUE(r.listChanged);
     EXPECT_TRUE(r.redraw);
-    // "но" is too short for the word index: only "шпа" narrows.
+    // The prefix word reads only its own stretch of the name index.
     EXPECT_EQ(ref->qMain.Sql(),
-              "select * from b where id>0 and id in (select rowid from b_words where b_words "
-              "match '{pname} : \"шпа\"') and pname like '[Нн][Оо]%' and pname like "
-              "'%[Шш][Пп][Аа]%' order by pname, id");
+              "select * from b where id>0 and pname >= 'но' and pname < 'но' || char(1114111) and "
+              "pname like '[Нн][Оо]%' and pname like '%[Шш][Пп][Аа]%' order by pname, id");
     EXPECT_EQ(Names(), (List{"Но-шпа", "Но-шпа форте"}));
     EXPECT_EQ(Current(), "Но-шпа");
 

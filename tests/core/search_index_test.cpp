@@ -153,8 +153,11 @@ void RunQueries(Database& db, int count, Tally& t) {
         ExpectSame(db, NameFilterSql(text, col), NameFilterSql(text, col, true), t);
         const auto universal = UniversalSearchSql(text, col);
         ASSERT_EQ(UniversalSearchSql(text, col, true).has_value(), universal.has_value());
-        if (universal)
+        if (universal) {
             ExpectSame(db, *universal, *UniversalSearchSql(text, col, true), t);
+            for (const char* listIndex : {"b_list", ""})
+                ExpectSame(db, *universal, *UniversalSearchOrderedSql(text, col, listIndex), t);
+        }
 
         ExtendedCriteria criteria;
         for (std::string* field :
@@ -162,8 +165,10 @@ void RunQueries(Database& db, int count, Tally& t) {
             if (q.Pick(2) == 0)
                 *field = q.Pick(2) == 0 ? text : q.Text();
         }
-        if (const auto plain = ExtendedSearchSql(criteria, col))
+        if (const auto plain = ExtendedSearchSql(criteria, col)) {
             ExpectSame(db, *plain, *ExtendedSearchSql(criteria, col, true), t);
+            ExpectSame(db, *plain, *ExtendedSearchOrderedSql(criteria, col, "b_list"), t);
+        }
 
         const Row& row = q.AnyRow();
         const std::string name = Utf8(row.columns[0]);
@@ -295,10 +300,12 @@ TEST(SearchIndex, TheCommandsScanForAWordInMostRows) {
         EXPECT_EQ(ref.qMain.Sql() == *ExtendedSearchSql({.name = c.text}, col), c.scans) << c.text;
     }
     // A word in a tenth of the names: the scan of the names costs less than as many look-ups,
-    // the scan of the word columns does not.
+    // the scan of the word columns does not; more than a page of candidates is read in name
+    // order.
     FilterTableName(ref, " форте");
     EXPECT_EQ(ref.qMain.Sql(), NameFilterSql(" форте", col));
     UniversalSearch(ref, "форте");
-    EXPECT_EQ(ref.qMain.Sql(), *UniversalSearchSql("форте", col, true));
+    EXPECT_EQ(ref.qMain.Sql(), *UniversalSearchOrderedSql("форте", col, "b_list"));
     EXPECT_EQ(ref.qMain.RecordCount(), 240);
+    EXPECT_EQ(Ids(ref.Db(), ref.qMain.Sql()), Ids(ref.Db(), *UniversalSearchSql("форте", col)));
 }

@@ -36,9 +36,10 @@ class DataSet {
     void SetKeyed(std::vector<std::string> lightColumns, std::string table, std::string key);
     // Base table and key used by Post and Delete when the data set is not keyed.
     void SetTable(std::string table, std::string key = "id");
-    // Rows a keyed data set has when Open returns (a page and more), and how many come in each
-    // batch after.
-    static constexpr int kFirstRows = 200;
+    // Rows a keyed data set has when Open returns (a page and more: the grid shows about 50 on
+    // a tall screen), and how many come in each batch after. A search that reads in name order
+    // looks up each row of its first batch, so a smaller one shows sooner.
+    static constexpr int kFirstRows = 100;
     static constexpr int kBatchRows = 8192;
     void SetBatchRows(int first, int batch);
 

@@ -108,6 +108,13 @@ std::vector<std::string> LikeWords(std::string_view text, bool exact) {
     return out;
 }
 
+std::string PrefixWord(std::string_view text) {
+    const LikeWordsOf split = SplitLikeText(text, false);
+    if (split.anywhere || split.words.empty())
+        return {};
+    return LikeWords(text, false).front();  // "" when the word was only NULs
+}
+
 std::string LikeCondition(std::string_view text, std::string_view column, bool exact) {
     const LikeWordsOf split = SplitLikeText(text, exact);
     if (split.words.empty())

@@ -24,6 +24,10 @@ std::string LikeCondition(std::string_view text, std::string_view column, bool e
 // matching value holds (apart from case); empty when the text gives no condition.
 std::vector<std::string> LikeWords(std::string_view text, bool exact);
 
+// The prefix word of LikeCondition(text, ..., false) as its literal characters, when the text
+// has one; "" when its first word may be anywhere or the text gives no condition.
+std::string PrefixWord(std::string_view text);
+
 // " " + one exact condition per comma-separated name, joined by " or "; "" when no piece
 // gives a condition (empty pieces are skipped).
 //   ListCondition("Но-шпа,Дротаверин", "name")

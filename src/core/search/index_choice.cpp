@@ -1,6 +1,10 @@
 #include "search/index_choice.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "db/search_index.h"
+#include "util/cp1251.h"
 #include "util/error.h"
 
 namespace orv {
@@ -13,6 +17,18 @@ constexpr std::int64_t kSmallReference = 2000;
 // what the scan of the names costs for 50 rows, and of the word columns for 4.
 std::int64_t ScanShare(PlainScan scan) {
     return scan == PlainScan::Names ? 50 : 4;
+}
+// The share of the index's rows is taken from the first of them, by id.
+constexpr int kSampleRows = 4096;
+
+// Fewer candidates than this are looked up and sorted; more are read in name order, each
+// checked against the index. Measured at 300,000: a candidate looked up and sorted costs about
+// 8 us, a name passed over in order 65 ns, and the first page's own rows about 3 ms, which
+// meet near sqrt(3 * rows) candidates. A first page's worth is always looked up: read in
+// order, it would pass over every name.
+std::int64_t OrderedFrom(std::int64_t rows) {
+    return std::max<std::int64_t>(
+        DataSet::kFirstRows, static_cast<std::int64_t>(std::sqrt(3.0 * static_cast<double>(rows))));
 }
 
 // The string literal of the index's query in the statement, quotes included; "" when none.
@@ -34,39 +50,69 @@ std::string MatchLiteral(const std::string& sql) {
     return {};
 }
 
+std::int64_t IntOf(Reference& ref, const std::string& sql) {
+    Statement st = ref.Db().Prepare(sql);
+    return st.Step() ? st.ColumnInt(0) : 0;
+}
+
+// The rows the index's query lets through, estimated from the first rows by id: a count of
+// every candidate would cost as much as the search itself.
+std::int64_t EstimatedCandidates(Reference& ref, const std::string& literal, std::int64_t rows) {
+    const std::string t = kSearchIndexTable;
+    Statement sample =
+        ref.Db().Prepare("select count(*), max(id) from (select id from " + t +
+                         "_docsize order by id limit " + std::to_string(kSampleRows) + ")");
+    if (!sample.Step() || sample.ColumnInt(0) == 0)
+        return 0;
+    const std::int64_t sampled = sample.ColumnInt(0);
+    const std::int64_t hits =
+        IntOf(ref, "select count(*) from " + t + " where " + t + " match " + literal +
+                       " and rowid <= " + std::to_string(sample.ColumnInt(1)));
+    return hits * rows / sampled;
+}
+
 }  // namespace
 
-std::string ChooseStatement(Reference& ref, const std::string& plain, const std::string& indexed,
-                            PlainScan scan) {
-    if (plain == indexed)
+std::string ListIndex(Reference& ref) {
+    try {
+        Statement st = ref.Db().Prepare("pragma index_xinfo('b_list')");
+        return st.Step() && LowerText(st.ColumnText(2)) == LowerText(ref.NameColumn()) &&
+                       st.ColumnText(4) == "RU"
+                   ? "b_list"
+                   : std::string();
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+std::string ChooseStatement(Reference& ref, const std::string& plain, const std::string& narrowed,
+                            const std::string& ordered, PlainScan scan) {
+    if (plain == narrowed)
         return plain;
-    const std::string literal = MatchLiteral(indexed);
+    const std::string literal = MatchLiteral(narrowed);
     if (literal.empty())
-        return indexed;
+        return narrowed;
     // Only the speed depends on the choice: a reference that cannot answer it gets the
     // statement as it is, and its own error where the list runs it.
     try {
         // The highest id stands for the row count: a look-up, where count(*) would read an
         // index.
-        Statement top = ref.Db().Prepare("select max(id) from b");
-        const std::int64_t rows = top.Step() ? top.ColumnInt(0) : 0;
+        const std::int64_t rows = IntOf(ref, "select max(id) from b");
         if (rows < kSmallReference)
-            return indexed;
-        const std::int64_t enough = rows / ScanShare(scan);
-        Statement st =
-            ref.Db().Prepare("select count(*) from (select rowid from " +
-                             std::string(kSearchIndexTable) + " where " + kSearchIndexTable +
-                             " match " + literal + " limit " + std::to_string(enough) + ")");
-        return st.Step() && st.ColumnInt(0) >= enough ? plain : indexed;
+            return narrowed;
+        const std::int64_t candidates = EstimatedCandidates(ref, literal, rows);
+        if (candidates >= rows / ScanShare(scan))
+            return plain;
+        return ordered.empty() || candidates < OrderedFrom(rows) ? narrowed : ordered;
     } catch (const Error&) {
-        return indexed;
+        return narrowed;
     }
 }
 
 std::string NameFilterStatement(Reference& ref, std::string_view text) {
     const std::string& col = ref.NameColumn();
     return ChooseStatement(ref, NameFilterSql(text, col),
-                           NameFilterSql(text, col, ref.SearchIndexed()), PlainScan::Names);
+                           NameFilterSql(text, col, ref.SearchIndexed()), {}, PlainScan::Names);
 }
 
 std::optional<std::string> UniversalSearchStatement(Reference& ref, std::string_view text) {
@@ -74,14 +120,15 @@ std::optional<std::string> UniversalSearchStatement(Reference& ref, std::string_
     std::optional<std::string> indexed = UniversalSearchSql(text, col, ref.SearchIndexed());
     if (!indexed)
         return indexed;
-    return ChooseStatement(ref, *UniversalSearchSql(text, col), *indexed, PlainScan::Texts);
+    return ChooseStatement(ref, *UniversalSearchSql(text, col), *indexed,
+                           *UniversalSearchOrderedSql(text, col, ListIndex(ref)), PlainScan::Texts);
 }
 
 std::string SynonymStatement(Reference& ref, const std::string& condition,
                              const std::string& candidates) {
     const std::string& col = ref.NameColumn();
     return ChooseStatement(ref, SynonymSql(condition, col), SynonymSql(condition, col, candidates),
-                           PlainScan::Names);
+                           {}, PlainScan::Names);
 }
 
 std::optional<std::string> ExtendedSearchStatement(Reference& ref,
@@ -90,7 +137,9 @@ std::optional<std::string> ExtendedSearchStatement(Reference& ref,
     std::optional<std::string> indexed = ExtendedSearchSql(criteria, col, ref.SearchIndexed());
     if (!indexed)
         return indexed;
-    return ChooseStatement(ref, *ExtendedSearchSql(criteria, col), *indexed, PlainScan::Texts);
+    return ChooseStatement(ref, *ExtendedSearchSql(criteria, col), *indexed,
+                           *ExtendedSearchOrderedSql(criteria, col, ListIndex(ref)),
+                           PlainScan::Texts);
 }
 
 }  // namespace orv

@@ -14,12 +14,17 @@ namespace orv {
 // the word columns too (the wide search index, several times slower).
 enum class PlainScan { Names, Texts };
 
-// `indexed` when the word index leaves out enough rows; `plain` when the words are in so many
-// that the scan costs less: it reads an index once, where the word index adds a look-up of
-// each row in the wide table and a sort. Both give the same rows in the same order. A small
-// reference keeps `indexed`.
-std::string ChooseStatement(Reference& ref, const std::string& plain, const std::string& indexed,
-                            PlainScan scan);
+// `plain` when the words are in so many rows that the scan costs less: it reads an index once
+// and stops at the first page, where the word index adds its own query. Otherwise `narrowed`
+// (the candidates looked up by id and sorted) for a few candidates, and `ordered` (read in name
+// order, each row checked against the word index) for more; "" for `ordered` keeps `narrowed`.
+// All give the same rows in the same order. A small reference keeps `narrowed`.
+std::string ChooseStatement(Reference& ref, const std::string& plain, const std::string& narrowed,
+                            const std::string& ordered, PlainScan scan);
+
+// The name index the ordered statements read ("b_list"), or "" when the file has none on its
+// name column.
+std::string ListIndex(Reference& ref);
 
 // The statements the searches run (and `--sql` prints): each builder of statements.h, indexed
 // when the reference has the index, with the choice above made.

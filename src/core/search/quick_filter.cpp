@@ -27,6 +27,26 @@ bool HasCurrentRow(const DataSet& set) {
     return set.Active() && !set.IsEmpty();
 }
 
+// Whether some name may start with `text` (apart from case). Those that do lie in one range of
+// the name order, which the name index finds at once; the locate after a name filter would
+// otherwise read the whole list to learn that none does.
+bool SomeNameMayStartWith(Reference& ref, std::string_view text) {
+    if (text.empty() || ListIndex(ref).empty())
+        return true;
+    std::string prefix;
+    for (size_t pos = 0; pos < text.size();) {
+        const char32_t c = DecodeUtf8(text, pos);
+        if (c == 0 || c >= 0x10FFFF)
+            return true;
+        AppendUtf8(prefix, c);
+    }
+    const std::string& col = ref.NameColumn();
+    Statement st = ref.Db().Prepare("select 1 from b where " + col + " >= ?1 and " + col +
+                                    " < ?1 || char(1114111) limit 1");
+    st.Bind(1, prefix);
+    return st.Step();
+}
+
 }  // namespace
 
 std::string FoundStatus(const DataSet& list) {
@@ -64,7 +84,7 @@ CommandResult FilterTableName(Reference& ref, std::string_view text) {
         return r;
     Reopen(ref.qMain, NameFilterStatement(ref, text));
     r.listChanged = true;
-    if (!ref.qMain.IsEmpty()) {
+    if (!ref.qMain.IsEmpty() && SomeNameMayStartWith(ref, text)) {
         ref.qMain.Locate(ref.NameColumn(), std::string(text),
                          {.caseInsensitive = true, .partialKey = true});
     }

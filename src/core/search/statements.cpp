@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "db/jet_like.h"
 #include "db/search_index.h"
 #include "search/conditions.h"
+#include "util/cp1251.h"
 #include "util/text.h"
 
 namespace orv {
@@ -108,8 +110,10 @@ std::string AllWordsQuery(const std::vector<std::string>& words, const std::stri
     return q;
 }
 
-// Rows that may match, by the index: "" when the query cannot narrow anything.
-std::string CandidatesClause(const std::string& query) {
+// Rows that may match, by the index: "" when the query cannot narrow anything. `checked` asks
+// for the index to be checked for each row read some other way (in name order) rather than to
+// lead the read: "+id" keeps the database from looking the candidates up by id.
+std::string CandidatesClause(const std::string& query, bool checked = false) {
     if (query.empty())
         return {};
     std::string literal;
@@ -118,13 +122,39 @@ std::string CandidatesClause(const std::string& query) {
         if (c == '\'')
             literal += '\'';
     }
-    return std::string("id in (select rowid from ") + kSearchIndexTable + " where " +
-           kSearchIndexTable + " match '" + literal + "')";
+    return std::string(checked ? "+id" : "id") + " in (select rowid from " + kSearchIndexTable +
+           " where " + kSearchIndexTable + " match '" + literal + "')";
+}
+
+std::string FromB(const std::string& listIndex) {
+    return listIndex.empty() ? "select * from b" : "select * from b indexed by " + listIndex;
 }
 
 // Ties of the name (the collation ignores case) keep the order of the name index: by id.
 std::string IndexedOrder(const std::string& nameColumn) {
     return " order by " + nameColumn + ", id";
+}
+
+// Names that start with `word` (as its prefix pattern accepts them, apart from case) lie in one
+// range of the name order: the collation compares case-folded characters one by one, so each
+// sorts at or after the word and before the word followed by the highest character. The range
+// lets the name index seek to them. "" when a character of the word is one the pattern and the
+// collation might fold differently.
+std::string PrefixRange(const std::string& word, const std::string& nameColumn) {
+    if (word.empty())
+        return {};
+    std::string literal;
+    for (size_t pos = 0; pos < word.size();) {
+        const char32_t c = DecodeUtf8(word, pos);
+        const char32_t folded = FoldCase(c);
+        if (FoldCase(UpperChar(c)) != folded || FoldCase(LowerChar(c)) != folded || c == 0x10FFFF)
+            return {};
+        AppendUtf8(literal, c);
+        if (c == U'\'')
+            literal += '\'';
+    }
+    return " and " + nameColumn + " >= '" + literal + "' and " + nameColumn + " < '" + literal +
+           "' || char(1114111)";
 }
 
 std::string ExtendedQuery(const ExtendedCriteria& criteria, const std::string& nameColumn) {
@@ -166,6 +196,12 @@ std::string LinesToWords(std::string_view text) {
 
 std::string NameFilterSql(std::string_view text, const std::string& nameColumn, bool indexed) {
     const std::string condition = AndIfNotEmpty(LikeCondition(text, nameColumn, false));
+    // A prefix word reads only its own stretch of the name index, and in the list's order: the
+    // first page comes without reading the rest.
+    const std::string range =
+        indexed && !condition.empty() ? PrefixRange(PrefixWord(text), nameColumn) : std::string();
+    if (!range.empty())
+        return "select * from b where id>0" + range + condition + IndexedOrder(nameColumn);
     const std::string candidates =
         indexed && !condition.empty()
             ? CandidatesClause(AllWordsQuery(LikeWords(text, false), nameColumn))
@@ -176,17 +212,40 @@ std::string NameFilterSql(std::string_view text, const std::string& nameColumn, 
     return "select * from b where id>0 " + condition + " order by " + nameColumn;
 }
 
-std::optional<std::string> UniversalSearchSql(std::string_view text, const std::string& nameColumn,
-                                              bool indexed) {
-    const std::string words = " " + LinesToWords(text);
+namespace {
+// " where (<the words on any column>)"; "" when the text gives no condition.
+std::string UniversalClause(const std::string& words, const std::string& nameColumn) {
     const std::string joined = JoinEach(
         std::array<std::string, 4>{
             LikeCondition(words, nameColumn, false), LikeCondition(words, "synonim", false),
             LikeCondition(words, "ndx1", false), LikeCondition(words, "ndx2", false)},
         " or ");
     if (!EndsWith(joined, " or "))
+        return {};
+    return " where (" + joined.substr(0, joined.size() - 3) + ")";
+}
+}  // namespace
+
+std::optional<std::string> UniversalSearchOrderedSql(std::string_view text,
+                                                     const std::string& nameColumn,
+                                                     const std::string& listIndex) {
+    const std::string words = " " + LinesToWords(text);
+    const std::string clause = UniversalClause(words, nameColumn);
+    if (clause.empty())
         return std::nullopt;
-    const std::string clause = " where (" + joined.substr(0, joined.size() - 3) + ")";
+    const std::string candidates =
+        CandidatesClause(AllWordsQuery(LikeWords(words, false), ""), true);
+    const std::string where =
+        candidates.empty() ? clause : " where " + candidates + " and" + clause.substr(6);
+    return FromB(listIndex) + where + IndexedOrder(nameColumn);
+}
+
+std::optional<std::string> UniversalSearchSql(std::string_view text, const std::string& nameColumn,
+                                              bool indexed) {
+    const std::string words = " " + LinesToWords(text);
+    const std::string clause = UniversalClause(words, nameColumn);
+    if (clause.empty())
+        return std::nullopt;
     // The same words on every column: a row has them all in one of its columns.
     const std::string candidates =
         indexed ? CandidatesClause(AllWordsQuery(LikeWords(words, false), "")) : std::string();
@@ -253,17 +312,42 @@ std::string ResetSelectionSql(const std::string& nameColumn) {
     return "select * from b where id>0 order by " + nameColumn;
 }
 
+namespace {
+std::string ExtendedCondition(const std::string& text, const std::string& column) {
+    return LikeCondition(" " + LinesToWords(text), column, false);
+}
+
+// "<each criterion's condition> and " ...; "" when no criterion gives one.
+std::string ExtendedJoined(const ExtendedCriteria& criteria, const std::string& nameColumn) {
+    const std::string joined =
+        JoinEach(std::array<std::string, 4>{ExtendedCondition(criteria.name, nameColumn),
+                                            ExtendedCondition(criteria.synonyms, "synonim"),
+                                            ExtendedCondition(criteria.indications, "ndx1"),
+                                            ExtendedCondition(criteria.action, "ndx2")},
+                 " and ");
+    return EndsWith(joined, " and ") ? joined : std::string();
+}
+}  // namespace
+
+std::optional<std::string> ExtendedSearchOrderedSql(const ExtendedCriteria& criteria,
+                                                    const std::string& nameColumn,
+                                                    const std::string& listIndex) {
+    const std::string joined = ExtendedJoined(criteria, nameColumn);
+    if (joined.empty())
+        return std::nullopt;
+    // A condition on the name is checked from the name index itself, before any row is read:
+    // that costs less than the word index's query over the common words of the other criteria.
+    const std::string candidates = ExtendedCondition(criteria.name, nameColumn).empty()
+                                       ? CandidatesClause(ExtendedQuery(criteria, nameColumn), true)
+                                       : std::string();
+    return FromB(listIndex) + "  where " + (candidates.empty() ? "" : candidates + " and ") +
+           joined + " id>0 " + IndexedOrder(nameColumn);
+}
+
 std::optional<std::string> ExtendedSearchSql(const ExtendedCriteria& criteria,
                                              const std::string& nameColumn, bool indexed) {
-    auto condition = [](const std::string& text, const std::string& column) {
-        return LikeCondition(" " + LinesToWords(text), column, false);
-    };
-    const std::string joined = JoinEach(
-        std::array<std::string, 4>{
-            condition(criteria.name, nameColumn), condition(criteria.synonyms, "synonim"),
-            condition(criteria.indications, "ndx1"), condition(criteria.action, "ndx2")},
-        " and ");
-    if (!EndsWith(joined, " and "))
+    const std::string joined = ExtendedJoined(criteria, nameColumn);
+    if (joined.empty())
         return std::nullopt;
     const std::string candidates =
         indexed ? CandidatesClause(ExtendedQuery(criteria, nameColumn)) : std::string();

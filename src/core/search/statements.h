@@ -20,6 +20,14 @@ std::string NameFilterSql(std::string_view text, const std::string& nameColumn,
 std::optional<std::string> UniversalSearchSql(std::string_view text, const std::string& nameColumn,
                                               bool indexed = false);
 
+// The universal and the extended search read in the list's order from the name index
+// `listIndex` ("" leaves the index to the database), the word index (when it narrows) checked
+// for each row on the way: the first rows come without reading every candidate. The same rows
+// in the same order as the plain statement; nullopt as the plain one.
+std::optional<std::string> UniversalSearchOrderedSql(std::string_view text,
+                                                     const std::string& nameColumn,
+                                                     const std::string& listIndex);
+
 // Synonym selection from the current row's name and synonym list and the search text (the
 // typed text, or " " + the name when nothing is typed). "" when nothing selects anything.
 std::string SynonymCondition(std::string_view name, std::string_view synonim,
@@ -44,6 +52,10 @@ struct ExtendedCriteria {
 // nullopt when no criterion gives a condition.
 std::optional<std::string> ExtendedSearchSql(const ExtendedCriteria& criteria,
                                              const std::string& nameColumn, bool indexed = false);
+
+std::optional<std::string> ExtendedSearchOrderedSql(const ExtendedCriteria& criteria,
+                                                    const std::string& nameColumn,
+                                                    const std::string& listIndex);
 
 // The packet number of a packet list entry ("12 (09.12.2026 10:15:00)"); nullopt when the
 // entry does not start with an integer.
