@@ -155,8 +155,11 @@ void RunQueries(Database& db, int count, Tally& t) {
         ASSERT_EQ(UniversalSearchSql(text, col, true).has_value(), universal.has_value());
         if (universal) {
             ExpectSame(db, *universal, *UniversalSearchSql(text, col, true), t);
-            for (const char* listIndex : {"b_list", ""})
-                ExpectSame(db, *universal, *UniversalSearchOrderedSql(text, col, listIndex), t);
+            for (const char* listIndex : {"b_list", ""}) {
+                for (bool checked : {true, false})
+                    ExpectSame(db, *universal,
+                               *UniversalSearchOrderedSql(text, col, listIndex, checked), t);
+            }
         }
 
         ExtendedCriteria criteria;
@@ -167,7 +170,9 @@ void RunQueries(Database& db, int count, Tally& t) {
         }
         if (const auto plain = ExtendedSearchSql(criteria, col)) {
             ExpectSame(db, *plain, *ExtendedSearchSql(criteria, col, true), t);
-            ExpectSame(db, *plain, *ExtendedSearchOrderedSql(criteria, col, "b_list"), t);
+            for (bool checked : {true, false})
+                ExpectSame(db, *plain, *ExtendedSearchOrderedSql(criteria, col, "b_list", checked),
+                           t);
         }
 
         const Row& row = q.AnyRow();
@@ -234,10 +239,14 @@ TEST(SearchIndex, RandomSearchesFindWhatThePlainStatementsFind) {
 TEST(SearchIndex, AnOlderFileGetsItsIndexWithTheSchemaUpgrade) {
     FixtureReference fx(true);
     fx.Add({{1, "Но-шпа", "Дротаверин"}, {2, "НО-ШПА форте", ""}, {3, "Аспирин", "Но-шпа"}});
+    // Files of before also carry the wide covering index that the word index replaces.
+    fx.Exec("create index b_search on b (pname collate RU, id, synonim, ndx1, ndx2, g, status)");
     Reference ref(fx.dir.str());
     EXPECT_FALSE(ref.SearchIndexed());
     InitUpd(ref);
     ASSERT_TRUE(ref.SearchIndexed());
+    EXPECT_TRUE(ref.Db().Prepare("select 1 from sqlite_master where name = 'b_search'").Step() ==
+                false);
     const std::string sql = *UniversalSearchSql("шпа", "pname", true);
     ASSERT_NE(sql, *UniversalSearchSql("шпа", "pname"));
     EXPECT_EQ(Ids(ref.Db(), sql), (std::vector<std::int64_t>{3, 1, 2}));
@@ -249,6 +258,25 @@ TEST(SearchIndex, AnOlderFileGetsItsIndexWithTheSchemaUpgrade) {
     EXPECT_EQ(Ids(ref.Db(), sql), (std::vector<std::int64_t>{4, 2}));
     EXPECT_EQ(Ids(ref.Db(), *UniversalSearchSql("дрота", "pname", true)),
               (std::vector<std::int64_t>{1}));
+}
+
+// The check of each row against the word index: the rows its query finds, read once.
+TEST(SearchIndex, TheRowCheckAnswersFromTheQuerysRows) {
+    FixtureReference fx;
+    fx.Add(
+        {{1, "Но-шпа", ""}, {2, "Мигренол", ""}, {3, "Аспирин", "Мигренол"}, {4, "Шпатель", ""}});
+    Reference ref(fx.dir.str());
+    const auto rows = [&](const std::string& query) {
+        return Ids(ref.Db(), "select id from b where b_words_has(id, '" + query + "') order by id");
+    };
+    EXPECT_EQ(rows("\"шпа\""), (std::vector<std::int64_t>{1, 4}));
+    EXPECT_EQ(rows("\"миг\" AND \"рен\""), (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(rows("{pname} : \"миг\""), (std::vector<std::int64_t>{2}));
+    EXPECT_EQ(rows("\"щщщ\""), (std::vector<std::int64_t>{}));
+    EXPECT_EQ(Ids(ref.Db(), "select id from b where b_words_has(null, '\"шпа\"') is null"),
+              (std::vector<std::int64_t>{1, 2, 3, 4}));
+    // A query the index cannot read fails the statement with the index's own words.
+    EXPECT_THROW(rows("\"шпа"), Error);
 }
 
 TEST(SearchIndex, AnIndexOfTheOlderFormIsMadeAnew) {
@@ -287,17 +315,25 @@ TEST(SearchIndex, TheCommandsScanForAWordInMostRows) {
         bool scans;
     } cases[] = {{"препарат", true}, {"редкост", false}, {"арат 12", true}};
     for (const auto& c : cases) {
+        // The word columns are scanned in name order, each row looked up.
         UniversalSearch(ref, c.text);
         const std::string plain = *UniversalSearchSql(c.text, col);
-        EXPECT_EQ(ref.qMain.Sql(), c.scans ? plain : *UniversalSearchSql(c.text, col, true))
+        EXPECT_EQ(ref.qMain.Sql(), c.scans
+                                       ? *UniversalSearchOrderedSql(c.text, col, "b_list", false)
+                                       : *UniversalSearchSql(c.text, col, true))
             << c.text;
         EXPECT_EQ(Ids(ref.Db(), ref.qMain.Sql()), Ids(ref.Db(), plain)) << c.text;
         EXPECT_GT(ref.qMain.RecordCount(), 0) << c.text;
 
         FilterTableName(ref, " " + c.text);
         EXPECT_EQ(ref.qMain.Sql() == NameFilterSql(" " + c.text, col), c.scans) << c.text;
-        ExtendedSearch(ref, {.name = c.text});
-        EXPECT_EQ(ref.qMain.Sql() == *ExtendedSearchSql({.name = c.text}, col), c.scans) << c.text;
+        const ExtendedCriteria criteria{.name = c.text};
+        ExtendedSearch(ref, criteria);
+        EXPECT_EQ(ref.qMain.Sql() == *ExtendedSearchOrderedSql(criteria, col, "b_list", false),
+                  c.scans)
+            << c.text;
+        EXPECT_EQ(Ids(ref.Db(), ref.qMain.Sql()), Ids(ref.Db(), *ExtendedSearchSql(criteria, col)))
+            << c.text;
     }
     // A word in a tenth of the names: the scan of the names costs less than as many look-ups,
     // the scan of the word columns does not; more than a page of candidates is read in name

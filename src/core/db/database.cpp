@@ -6,6 +6,7 @@
 
 #include "db/jet_like.h"
 #include "db/russian_collation.h"
+#include "db/search_index.h"
 #include "db/sqlite_errors.h"
 #include "util/error.h"
 #include "util/message_text.h"
@@ -157,6 +158,7 @@ Database::Database(const std::string& path, Mode mode) : path_(path) {
     sqlite3_extended_result_codes(db_, 1);
     RegisterJetLike(db_);
     RegisterRussianCollation(db_);
+    RegisterSearchIndexFunctions(db_);
     // Touch the schema now, so that a file that is not a database fails here and not later.
     char* err = nullptr;
     if (sqlite3_exec(db_, "select count(*) from sqlite_master", nullptr, nullptr, &err) !=

@@ -14,12 +14,12 @@ const char* const kPacketStatisticsSql =
     "SELECT b.status, Count(b.status) AS nn FROM b GROUP BY b.status having status>0";
 
 namespace {
-// Small, searched columns first: a scan over names, synonyms and the index words stops
-// reading a row before its description texts. Two covering indexes serve the list in name
-// order without touching the table: a narrow one for the list and the name filter, and one
-// with the index words for the searches that read them. Pages of 32 KB hold a whole index
-// entry (a few KB of index words) without overflow pages, which would waste most of a page
-// per entry and multiply what a search reads.
+// Small, searched columns first: a look-up of a row for its names, synonyms and index words
+// stops reading before its description texts. A narrow covering index serves the list, the
+// name filter and the walks of the searches in name order without touching the table; the
+// word index (search_index.h) narrows the searches of the index words. Pages of 32 KB hold a
+// whole row's plain columns (a few KB of index words) without overflow pages, which would
+// waste most of a page per row and multiply what a search reads.
 const char* const kSchemaCommon = R"SQL(
 create table b (
     id integer primary key,
@@ -37,7 +37,6 @@ create table b (
     n13 blob, n14 blob, n15 blob, n16 blob
 );
 create index b_list on b (pname collate RU, id, synonim, g, status);
-create index b_search on b (pname collate RU, id, synonim, ndx1, ndx2, g, status);
 create index b_status on b (status);
 create table settings (key text collate RU primary key, value text);
 create table ndx (id integer, n1 text, n2 text);

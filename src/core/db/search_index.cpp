@@ -1,5 +1,12 @@
 #include "db/search_index.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "util/cp1251.h"
 #include "util/log.h"
 
@@ -65,7 +72,90 @@ std::string DropSql() {
            "_ad; drop trigger if exists " + t + "_au; drop table if exists " + t + ";";
 }
 
+constexpr const char* kWideIndex = "b_search";
+
+// The rows one query of the index finds, in ascending order.
+using FoundRows = std::vector<std::int64_t>;
+
+// Runs the query on the calling statement's own connection; nullptr and the error set on `ctx`
+// when it fails (a damaged index, an interrupted read).
+std::unique_ptr<FoundRows> RunQuery(sqlite3_context* ctx, sqlite3_value* query) {
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    const std::string sql = std::string("select rowid from ") + kSearchIndexTable + " where " +
+                            kSearchIndexTable + " match ?1";
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    auto rows = std::make_unique<FoundRows>();
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_value(st, 1, query);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            rows->push_back(sqlite3_column_int64(st, 0));
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        sqlite3_result_error_code(ctx, sqlite3_extended_errcode(db));
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    sqlite3_finalize(st);
+    if (!std::is_sorted(rows->begin(), rows->end()))
+        std::sort(rows->begin(), rows->end());
+    return rows;
+}
+
+void HasFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::int64_t id = sqlite3_value_int64(argv[0]);
+    if (auto* rows = static_cast<FoundRows*>(sqlite3_get_auxdata(ctx, 1))) {
+        sqlite3_result_int(ctx, std::binary_search(rows->begin(), rows->end(), id) ? 1 : 0);
+        return;
+    }
+    std::unique_ptr<FoundRows> rows = RunQuery(ctx, argv[1]);
+    if (!rows)
+        return;
+    sqlite3_result_int(ctx, std::binary_search(rows->begin(), rows->end(), id) ? 1 : 0);
+    // Kept for the statement's next rows while the query is a constant of its text.
+    sqlite3_set_auxdata(ctx, 1, rows.release(), [](void* p) { delete static_cast<FoundRows*>(p); });
+}
+
+// The covering index of the names with the index words, which the searches scanned before the
+// word index: it held a copy of every row's index words (a quarter of the file) and made each
+// written row cost a random page of it. The word index and the list index now serve its
+// searches.
+void DropWideIndex(Database& db) {
+    {
+        Statement st =
+            db.Prepare("select 1 from sqlite_master where type = 'index' and lower(name) = ?");
+        st.Bind(1, std::string(kWideIndex));
+        if (!st.Step())
+            return;
+    }
+    // Its pages only go to the free list: overwriting them with zeros would write them all.
+    std::int64_t secure = 0;
+    {
+        Statement st = db.Prepare("pragma secure_delete");
+        secure = st.Step() ? st.ColumnInt(0) : 0;
+    }
+    db.Exec("pragma secure_delete = 0");
+    try {
+        InSavepoint(db, std::string("drop index ") + kWideIndex);
+    } catch (...) {
+        db.Exec("pragma secure_delete = " + std::to_string(secure));
+        throw;
+    }
+    db.Exec("pragma secure_delete = " + std::to_string(secure));
+}
+
 }  // namespace
+
+void RegisterSearchIndexFunctions(sqlite3* db) {
+    // It reads the database: not for the schema's own triggers and views.
+    sqlite3_create_function_v2(db, kSearchIndexHas, 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                               HasFunction, nullptr, nullptr, nullptr);
+}
 
 bool HasSearchIndex(Database& db) {
     for (const auto& t : db.UserTables()) {
@@ -80,6 +170,7 @@ void EnsureSearchIndex(Database& db, const std::string& nameColumn) {
         InSavepoint(db, CreateSql(nameColumn) + FillSql());
     else if (!IsCurrentForm(db))
         InSavepoint(db, DropSql() + CreateSql(nameColumn) + FillSql());
+    DropWideIndex(db);
 }
 
 void RebuildSearchIndex(Database& db, const std::string& nameColumn) {

@@ -16,6 +16,12 @@ inline constexpr size_t kSearchIndexGram = 3;
 // one, every row holding the word among the rows it finds.
 inline constexpr const char* kSearchIndexDetail = "detail=column";
 
+// The function `b_words_has(id, 'query')`: whether the index's query finds the row `id`. It reads
+// the query's rows once per statement and then answers each row from them, so a statement that
+// walks the names in order checks each against the index at the cost of a look-up in memory.
+inline constexpr const char* kSearchIndexHas = "b_words_has";
+void RegisterSearchIndexFunctions(sqlite3* db);
+
 // Reads the schema only: safe on a connection that refuses writes.
 bool HasSearchIndex(Database& db);
 

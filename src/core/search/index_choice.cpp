@@ -13,13 +13,15 @@ namespace {
 // Below this many rows either statement is instant: the choice is not worth its query.
 constexpr std::int64_t kSmallReference = 2000;
 // The scan wins once the index lets through this share of the rows (1 / n), measured on
-// generated references of 30,000 and 300,000 preparations: a look-up of a row costs about
-// what the scan of the names costs for 50 rows, and of the word columns for 4.
+// generated references of 30,000 and 300,000 preparations: a look-up of a candidate costs
+// about what the scan of the names costs for 50 rows; the scan of the word columns looks each
+// row up, and finds its first page sooner than the word index reads its rows of a word in an
+// eighth of them.
 std::int64_t ScanShare(PlainScan scan) {
-    return scan == PlainScan::Names ? 50 : 4;
+    return scan == PlainScan::Names ? 50 : 8;
 }
 // The share of the index's rows is taken from the first of them, by id.
-constexpr int kSampleRows = 4096;
+constexpr int kSampleRows = 2048;
 
 // Fewer candidates than this are looked up and sorted; more are read in name order, each
 // checked against the index. Measured at 300,000: a candidate looked up and sorted costs about
@@ -85,13 +87,12 @@ std::string ListIndex(Reference& ref) {
     }
 }
 
-std::string ChooseStatement(Reference& ref, const std::string& plain, const std::string& narrowed,
-                            const std::string& ordered, PlainScan scan) {
-    if (plain == narrowed)
-        return plain;
-    const std::string literal = MatchLiteral(narrowed);
+std::string ChooseStatement(Reference& ref, const SearchForms& forms, PlainScan scan) {
+    if (forms.plain == forms.narrowed)
+        return forms.plain;
+    const std::string literal = MatchLiteral(forms.narrowed);
     if (literal.empty())
-        return narrowed;
+        return forms.narrowed;
     // Only the speed depends on the choice: a reference that cannot answer it gets the
     // statement as it is, and its own error where the list runs it.
     try {
@@ -99,20 +100,23 @@ std::string ChooseStatement(Reference& ref, const std::string& plain, const std:
         // index.
         const std::int64_t rows = IntOf(ref, "select max(id) from b");
         if (rows < kSmallReference)
-            return narrowed;
+            return forms.narrowed;
         const std::int64_t candidates = EstimatedCandidates(ref, literal, rows);
         if (candidates >= rows / ScanShare(scan))
-            return plain;
-        return ordered.empty() || candidates < OrderedFrom(rows) ? narrowed : ordered;
+            return forms.scan.empty() ? forms.plain : forms.scan;
+        return forms.ordered.empty() || candidates < OrderedFrom(rows) ? forms.narrowed
+                                                                       : forms.ordered;
     } catch (const Error&) {
-        return narrowed;
+        return forms.narrowed;
     }
 }
 
 std::string NameFilterStatement(Reference& ref, std::string_view text) {
     const std::string& col = ref.NameColumn();
-    return ChooseStatement(ref, NameFilterSql(text, col),
-                           NameFilterSql(text, col, ref.SearchIndexed()), {}, PlainScan::Names);
+    return ChooseStatement(ref,
+                           {.plain = NameFilterSql(text, col),
+                            .narrowed = NameFilterSql(text, col, ref.SearchIndexed())},
+                           PlainScan::Names);
 }
 
 std::optional<std::string> UniversalSearchStatement(Reference& ref, std::string_view text) {
@@ -120,15 +124,22 @@ std::optional<std::string> UniversalSearchStatement(Reference& ref, std::string_
     std::optional<std::string> indexed = UniversalSearchSql(text, col, ref.SearchIndexed());
     if (!indexed)
         return indexed;
-    return ChooseStatement(ref, *UniversalSearchSql(text, col), *indexed,
-                           *UniversalSearchOrderedSql(text, col, ListIndex(ref)), PlainScan::Texts);
+    const std::string list = ListIndex(ref);
+    SearchForms forms{.plain = *UniversalSearchSql(text, col), .narrowed = *indexed};
+    if (!list.empty()) {
+        forms.ordered = *UniversalSearchOrderedSql(text, col, list);
+        forms.scan = *UniversalSearchOrderedSql(text, col, list, false);
+    }
+    return ChooseStatement(ref, forms, PlainScan::Texts);
 }
 
 std::string SynonymStatement(Reference& ref, const std::string& condition,
                              const std::string& candidates) {
     const std::string& col = ref.NameColumn();
-    return ChooseStatement(ref, SynonymSql(condition, col), SynonymSql(condition, col, candidates),
-                           {}, PlainScan::Names);
+    return ChooseStatement(
+        ref,
+        {.plain = SynonymSql(condition, col), .narrowed = SynonymSql(condition, col, candidates)},
+        PlainScan::Names);
 }
 
 std::optional<std::string> ExtendedSearchStatement(Reference& ref,
@@ -137,9 +148,13 @@ std::optional<std::string> ExtendedSearchStatement(Reference& ref,
     std::optional<std::string> indexed = ExtendedSearchSql(criteria, col, ref.SearchIndexed());
     if (!indexed)
         return indexed;
-    return ChooseStatement(ref, *ExtendedSearchSql(criteria, col), *indexed,
-                           *ExtendedSearchOrderedSql(criteria, col, ListIndex(ref)),
-                           PlainScan::Texts);
+    const std::string list = ListIndex(ref);
+    SearchForms forms{.plain = *ExtendedSearchSql(criteria, col), .narrowed = *indexed};
+    if (!list.empty()) {
+        forms.ordered = *ExtendedSearchOrderedSql(criteria, col, list);
+        forms.scan = *ExtendedSearchOrderedSql(criteria, col, list, false);
+    }
+    return ChooseStatement(ref, forms, PlainScan::Texts);
 }
 
 }  // namespace orv

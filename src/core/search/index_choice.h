@@ -10,17 +10,23 @@
 
 namespace orv {
 
-// What the plain statement scans: the names alone (the narrow list index, quick to read) or
-// the word columns too (the wide search index, several times slower).
+// What the scan reads: the names alone (the list index holds them) or the word columns too
+// (each row looked up in the table).
 enum class PlainScan { Names, Texts };
 
-// `plain` when the words are in so many rows that the scan costs less: it reads an index once
-// and stops at the first page, where the word index adds its own query. Otherwise `narrowed`
-// (the candidates looked up by id and sorted) for a few candidates, and `ordered` (read in name
-// order, each row checked against the word index) for more; "" for `ordered` keeps `narrowed`.
-// All give the same rows in the same order. A small reference keeps `narrowed`.
-std::string ChooseStatement(Reference& ref, const std::string& plain, const std::string& narrowed,
-                            const std::string& ordered, PlainScan scan);
+// The forms of one search, all giving the same rows in the same order.
+struct SearchForms {
+    std::string plain;     // without the word index
+    std::string narrowed;  // the word index's candidates looked up by id and sorted
+    std::string ordered{};  // in name order, each row checked against the word index; "" none
+    std::string scan{};     // in name order, each row checked by its `like`; "" keeps `plain`
+};
+
+// The form that reads least here. The scan when the words are in so many rows that it finds
+// the first page at once, where the word index would first read its long lists of rows.
+// Otherwise `narrowed` for a few candidates, and `ordered` for more (when there is one). A
+// reference without the word index gets `plain`, a small one `narrowed`.
+std::string ChooseStatement(Reference& ref, const SearchForms& forms, PlainScan scan);
 
 // The name index the ordered statements read ("b_list"), or "" when the file has none on its
 // name column.

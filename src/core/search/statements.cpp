@@ -57,10 +57,12 @@ size_t CharCount(std::string_view utf8) {
     return n;
 }
 
-// The trigrams of a word the index is asked for: one every three characters and the last,
-// which together cover the word. Any of a word's trigrams narrows to a superset of its rows;
-// the overlapping ones between would add little and cost a read each.
-std::vector<std::string> CoveringTrigrams(const std::string& word) {
+// The trigrams of a word the index is asked for: one every three characters. Any of a word's
+// trigrams narrows to a superset of its rows; the overlapping ones between would add little
+// and cost a read each. The last characters are left to the `like` when they do not fill a
+// trigram of their own: a trigram over a word's end is mostly an inflection common to many
+// words, whose long list of rows the index would read for little narrowing.
+std::vector<std::string> SpacedTrigrams(const std::string& word) {
     std::vector<size_t> starts;  // byte offset of each character
     for (size_t i = 0; i < word.size(); ++i) {
         if ((static_cast<unsigned char>(word[i]) & 0xC0) != 0x80)
@@ -69,13 +71,8 @@ std::vector<std::string> CoveringTrigrams(const std::string& word) {
     starts.push_back(word.size());
     const size_t chars = starts.size() - 1;
     std::vector<std::string> out;
-    auto add = [&](size_t first) {
-        out.push_back(word.substr(starts[first], starts[first + kSearchIndexGram] - starts[first]));
-    };
     for (size_t c = 0; c + kSearchIndexGram <= chars; c += kSearchIndexGram)
-        add(c);
-    if (chars % kSearchIndexGram != 0)
-        add(chars - kSearchIndexGram);
+        out.push_back(word.substr(starts[c], starts[c + kSearchIndexGram] - starts[c]));
     return out;
 }
 
@@ -93,7 +90,7 @@ std::string AllWordsQuery(const std::vector<std::string>& words, const std::stri
         indexed.resize(kMostIndexedWords);
     std::string q;
     for (const std::string* w : indexed) {
-        for (const std::string& trigram : CoveringTrigrams(*w)) {
+        for (const std::string& trigram : SpacedTrigrams(*w)) {
             if (!q.empty())
                 q += " AND ";
             if (!column.empty())
@@ -112,7 +109,7 @@ std::string AllWordsQuery(const std::vector<std::string>& words, const std::stri
 
 // Rows that may match, by the index: "" when the query cannot narrow anything. `checked` asks
 // for the index to be checked for each row read some other way (in name order) rather than to
-// lead the read: "+id" keeps the database from looking the candidates up by id.
+// lead the read: its rows are then read once and each row is looked up among them.
 std::string CandidatesClause(const std::string& query, bool checked = false) {
     if (query.empty())
         return {};
@@ -122,8 +119,10 @@ std::string CandidatesClause(const std::string& query, bool checked = false) {
         if (c == '\'')
             literal += '\'';
     }
-    return std::string(checked ? "+id" : "id") + " in (select rowid from " + kSearchIndexTable +
-           " where " + kSearchIndexTable + " match '" + literal + "')";
+    if (checked)
+        return std::string(kSearchIndexHas) + "(id, '" + literal + "')";
+    return std::string("id in (select rowid from ") + kSearchIndexTable + " where " +
+           kSearchIndexTable + " match '" + literal + "')";
 }
 
 std::string FromB(const std::string& listIndex) {
@@ -228,13 +227,14 @@ std::string UniversalClause(const std::string& words, const std::string& nameCol
 
 std::optional<std::string> UniversalSearchOrderedSql(std::string_view text,
                                                      const std::string& nameColumn,
-                                                     const std::string& listIndex) {
+                                                     const std::string& listIndex, bool checked) {
     const std::string words = " " + LinesToWords(text);
     const std::string clause = UniversalClause(words, nameColumn);
     if (clause.empty())
         return std::nullopt;
     const std::string candidates =
-        CandidatesClause(AllWordsQuery(LikeWords(words, false), ""), true);
+        checked ? CandidatesClause(AllWordsQuery(LikeWords(words, false), ""), true)
+                : std::string();
     const std::string where =
         candidates.empty() ? clause : " where " + candidates + " and" + clause.substr(6);
     return FromB(listIndex) + where + IndexedOrder(nameColumn);
@@ -331,13 +331,13 @@ std::string ExtendedJoined(const ExtendedCriteria& criteria, const std::string& 
 
 std::optional<std::string> ExtendedSearchOrderedSql(const ExtendedCriteria& criteria,
                                                     const std::string& nameColumn,
-                                                    const std::string& listIndex) {
+                                                    const std::string& listIndex, bool checked) {
     const std::string joined = ExtendedJoined(criteria, nameColumn);
     if (joined.empty())
         return std::nullopt;
     // A condition on the name is checked from the name index itself, before any row is read:
     // that costs less than the word index's query over the common words of the other criteria.
-    const std::string candidates = ExtendedCondition(criteria.name, nameColumn).empty()
+    const std::string candidates = checked && ExtendedCondition(criteria.name, nameColumn).empty()
                                        ? CandidatesClause(ExtendedQuery(criteria, nameColumn), true)
                                        : std::string();
     return FromB(listIndex) + "  where " + (candidates.empty() ? "" : candidates + " and ") +

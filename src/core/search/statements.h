@@ -21,12 +21,14 @@ std::optional<std::string> UniversalSearchSql(std::string_view text, const std::
                                               bool indexed = false);
 
 // The universal and the extended search read in the list's order from the name index
-// `listIndex` ("" leaves the index to the database), the word index (when it narrows) checked
-// for each row on the way: the first rows come without reading every candidate. The same rows
-// in the same order as the plain statement; nullopt as the plain one.
+// `listIndex` ("" leaves the index to the database), each row checked on the way: against the
+// word index first when `checked` (and the index narrows), then by the `like` of each word. The
+// first rows come without reading every candidate. The same rows in the same order as the
+// plain statement; nullopt as the plain one.
 std::optional<std::string> UniversalSearchOrderedSql(std::string_view text,
                                                      const std::string& nameColumn,
-                                                     const std::string& listIndex);
+                                                     const std::string& listIndex,
+                                                     bool checked = true);
 
 // Synonym selection from the current row's name and synonym list and the search text (the
 // typed text, or " " + the name when nothing is typed). "" when nothing selects anything.
@@ -55,7 +57,8 @@ std::optional<std::string> ExtendedSearchSql(const ExtendedCriteria& criteria,
 
 std::optional<std::string> ExtendedSearchOrderedSql(const ExtendedCriteria& criteria,
                                                     const std::string& nameColumn,
-                                                    const std::string& listIndex);
+                                                    const std::string& listIndex,
+                                                    bool checked = true);
 
 // The packet number of a packet list entry ("12 (09.12.2026 10:15:00)"); nullopt when the
 // entry does not start with an integer.
