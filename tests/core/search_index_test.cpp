@@ -195,6 +195,26 @@ void Install(Reference& ref, const std::string& path) {
     ASSERT_EQ(run->CurrentState(), PacketRun::State::Completed);
 }
 
+// Every (trigram, row, column) of the index is one that an index filled anew from the rows has,
+// and the other way round (the index's own integrity check does not compare with the rows).
+void ExpectIndexMatchesRows(Database& db) {
+    db.Exec(
+        "create virtual table b_check using fts5(pname, synonim, ndx1, ndx2, content='b', "
+        "content_rowid='id', tokenize='trigram', detail=column);"
+        "insert into b_check (b_check) values ('rebuild');"
+        "create virtual table temp.kept using fts5vocab(main, b_words, 'instance');"
+        "create virtual table temp.fresh using fts5vocab(main, b_check, 'instance');");
+    const auto differing = [&](const char* a, const char* b) {
+        Statement st = db.Prepare(std::string("select count(*) from (select term, doc, col from ") +
+                                  a + " except select term, doc, col from " + b + ")");
+        st.Step();
+        return st.ColumnInt(0);
+    };
+    EXPECT_EQ(differing("temp.kept", "temp.fresh"), 0);
+    EXPECT_EQ(differing("temp.fresh", "temp.kept"), 0);
+    db.Exec("drop table temp.kept; drop table temp.fresh; drop table b_check");
+}
+
 }  // namespace
 
 TEST(SearchIndex, RandomSearchesFindWhatThePlainStatementsFind) {
@@ -221,10 +241,23 @@ TEST(SearchIndex, RandomSearchesFindWhatThePlainStatementsFind) {
         lines.push_back(std::to_string(gone * 11 + 3));
     WritePacket(fx.dir.file("2.pckt"), 2, lines);
 
+    // The packet engine writes the index itself, its triggers held off within each of its
+    // transactions: the index must match the rows, and the triggers be back for other writers.
+    const auto checkIndex = [&] {
+        ExpectIndexMatchesRows(ref.Db());
+        Statement st = ref.Db().Prepare(
+            "select count(*) from sqlite_master where type = 'trigger' and name like 'b_words_%'");
+        ASSERT_TRUE(st.Step());
+        EXPECT_EQ(st.ColumnInt(0), 3);
+    };
+    checkIndex();
     Tally t;
     RunQueries(ref.Db(), 600, t);
     Install(ref, fx.dir.file("2.pckt"));
+    checkIndex();
     RunQueries(ref.Db(), 600, t);
+    ref.Db().Exec("update b set pname = 'Щукинол' where id = 21; delete from b where id = 22");
+    checkIndex();
     // The index filled anew from the rows answers alike.
     RebuildSearchIndex(ref.Db(), "pname");
     RunQueries(ref.Db(), 200, t);

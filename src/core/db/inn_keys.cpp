@@ -41,8 +41,13 @@ void EnsureInnKeys(Database& db) {
     }
 }
 
+// An update, then an insert when there was no row: "insert or replace" would make each
+// statement keep a statement journal, and the word index would write its pending rows out at
+// every one of them (search_index.h).
 InnKeyWriter::InnKeyWriter(Database& db)
-    : put_(db.Prepare("insert or replace into inn (id, innkey) values (?1, ?2)")),
+    : db_(db),
+      change_(db.Prepare("update inn set innkey = ?2 where id = ?1")),
+      put_(db.Prepare("insert into inn (id, innkey) values (?1, ?2)")),
       remove_(db.Prepare("delete from inn where id = ?1")) {}
 
 void InnKeyWriter::Set(std::int64_t id, std::string_view inn) {
@@ -51,6 +56,13 @@ void InnKeyWriter::Set(std::int64_t id, std::string_view inn) {
         Remove(id);
         return;
     }
+    change_.Reset();
+    change_.Bind(1, id);
+    change_.Bind(2, key);
+    change_.Step();
+    change_.Reset();
+    if (db_.Changes() > 0)
+        return;
     put_.Reset();
     put_.Bind(1, id);
     put_.Bind(2, key);

@@ -26,6 +26,8 @@ class InnKeyWriter {
     void Remove(std::int64_t id);
 
   private:
+    Database& db_;
+    Statement change_;
     Statement put_;
     Statement remove_;
 };

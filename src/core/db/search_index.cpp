@@ -13,9 +13,13 @@
 namespace orv {
 namespace {
 
-std::string CreateSql(const std::string& name) {
+std::string Columns(const std::string& name) {
+    return name + ", synonim, ndx1, ndx2";
+}
+
+std::string TriggersSql(const std::string& name) {
     const std::string t = kSearchIndexTable;
-    const std::string cols = name + ", synonim, ndx1, ndx2";
+    const std::string cols = Columns(name);
     const std::string newValues = "new.id, new." + name + ", new.synonim, new.ndx1, new.ndx2";
     const std::string oldValues = "old.id, old." + name + ", old.synonim, old.ndx1, old.ndx2";
     const std::string remove = "insert into " + t + " (" + t + ", rowid, " + cols +
@@ -23,18 +27,26 @@ std::string CreateSql(const std::string& name) {
     const std::string add =
         "insert into " + t + " (rowid, " + cols + ") values (" + newValues + ");";
     // Only the columns it indexes wake the update trigger: a status change costs nothing.
-    // The columns of a row are kept for each trigram, not the positions: a third of the size.
-    return "create virtual table " + t + " using fts5(" + cols +
-           ", content='b', content_rowid='id', tokenize='trigram', " + kSearchIndexDetail +
-           ");"
-           "create trigger " +
-           t + "_ai after insert on b begin " + add +
+    return "create trigger " + t + "_ai after insert on b begin " + add +
            " end;"
            "create trigger " +
            t + "_ad after delete on b begin " + remove +
            " end;"
            "create trigger " +
            t + "_au after update of id, " + cols + " on b begin " + remove + add + " end;";
+}
+
+std::string DropTriggersSql() {
+    const std::string t = kSearchIndexTable;
+    return "drop trigger if exists " + t + "_ai; drop trigger if exists " + t +
+           "_ad; drop trigger if exists " + t + "_au;";
+}
+
+std::string CreateSql(const std::string& name) {
+    // The columns of a row are kept for each trigram, not the positions: a third of the size.
+    return "create virtual table " + std::string(kSearchIndexTable) + " using fts5(" +
+           Columns(name) + ", content='b', content_rowid='id', tokenize='trigram', " +
+           kSearchIndexDetail + ");" + TriggersSql(name);
 }
 
 void InSavepoint(Database& db, const std::string& sql) {
@@ -67,9 +79,7 @@ bool IsCurrentForm(Database& db) {
 }
 
 std::string DropSql() {
-    const std::string t = kSearchIndexTable;
-    return "drop trigger if exists " + t + "_ai; drop trigger if exists " + t +
-           "_ad; drop trigger if exists " + t + "_au; drop table if exists " + t + ";";
+    return DropTriggersSql() + "drop table if exists " + std::string(kSearchIndexTable) + ";";
 }
 
 constexpr const char* kWideIndex = "b_search";
@@ -178,6 +188,65 @@ void RebuildSearchIndex(Database& db, const std::string& nameColumn) {
         InSavepoint(db, FillSql());
     else
         InSavepoint(db, DropSql() + CreateSql(nameColumn) + FillSql());
+}
+
+}  // namespace orv
+
+namespace orv {
+
+SearchIndexWriter::SearchIndexWriter(Database& db, const std::string& nameColumn)
+    : db_(db),
+      triggers_(TriggersSql(nameColumn)),
+      read_(db.Prepare("select " + Columns(nameColumn) + " from b where id = ?1")),
+      add_(db.Prepare("insert into " + std::string(kSearchIndexTable) + " (rowid, " +
+                      Columns(nameColumn) + ") values (?1, ?2, ?3, ?4, ?5)")),
+      remove_(db.Prepare("insert into " + std::string(kSearchIndexTable) + " (" +
+                         kSearchIndexTable + ", rowid, " + Columns(nameColumn) +
+                         ") values ('delete', ?1, ?2, ?3, ?4, ?5)")) {}
+
+void SearchIndexWriter::Suspend() {
+    db_.Exec(DropTriggersSql());
+    suspended_ = true;
+}
+
+void SearchIndexWriter::Restore() {
+    if (!suspended_)
+        return;
+    suspended_ = false;
+    if (!sqlite3_get_autocommit(db_.Handle()))
+        db_.Exec(triggers_);
+}
+
+SearchIndexWriter::Entry SearchIndexWriter::Read(std::int64_t id) {
+    Entry e;
+    read_.Reset();
+    read_.Bind(1, id);
+    if (read_.Step()) {
+        e.found = true;
+        for (int i = 0; i < 4; ++i)
+            e.columns[static_cast<size_t>(i)] = read_.Column(i);
+    }
+    read_.Reset();
+    return e;
+}
+
+void SearchIndexWriter::Write(Statement& st, std::int64_t id, const Entry& entry) {
+    st.Reset();
+    st.Bind(1, id);
+    for (int i = 0; i < 4; ++i)
+        st.Bind(i + 2, entry.columns[static_cast<size_t>(i)]);
+    st.Step();
+    st.Reset();
+}
+
+void SearchIndexWriter::Add(std::int64_t id, const Entry& entry) {
+    if (entry.found)
+        Write(add_, id, entry);
+}
+
+void SearchIndexWriter::Remove(std::int64_t id, const Entry& entry) {
+    if (entry.found)
+        Write(remove_, id, entry);
 }
 
 }  // namespace orv

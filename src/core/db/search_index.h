@@ -3,6 +3,7 @@
 // synonyms and the two index word columns), read from b itself and kept current by triggers,
 // so every write of a row updates it in the same transaction. The searches use it only to
 // narrow the rows their own `like` then checks.
+#include <array>
 #include <string>
 
 #include "db/database.h"
@@ -31,5 +32,41 @@ void EnsureSearchIndex(Database& db, const std::string& nameColumn);
 
 // Fills the index anew from b, creating it when missing.
 void RebuildSearchIndex(Database& db, const std::string& nameColumn);
+
+// Writes the index beside one writer's own statements on b, in place of the triggers. A
+// trigger that writes the index makes every statement on b keep a statement journal, and the
+// index writes its pending rows out at each one: a segment for every row, merged over and over
+// (more than half the work of a large packet). The writer holds the triggers off inside its
+// own transaction only: Suspend drops them, Restore makes them again before the commit, so that
+// every committed state has them for any other writer.
+class SearchIndexWriter {
+  public:
+    SearchIndexWriter(Database& db, const std::string& nameColumn);
+
+    void Suspend();
+    // Nothing to do when the transaction is gone (the database rolled it back itself, and the
+    // triggers with it).
+    void Restore();
+
+    // A row's indexed columns as b holds them; `found` false when b has no such row.
+    struct Entry {
+        bool found = false;
+        std::array<Value, 4> columns;
+        bool operator==(const Entry&) const = default;
+    };
+    Entry Read(std::int64_t id);
+    void Add(std::int64_t id, const Entry& entry);
+    void Remove(std::int64_t id, const Entry& entry);
+
+  private:
+    void Write(Statement& st, std::int64_t id, const Entry& entry);
+
+    Database& db_;
+    std::string triggers_;
+    Statement read_;
+    Statement add_;
+    Statement remove_;
+    bool suspended_ = false;
+};
 
 }  // namespace orv

@@ -95,7 +95,8 @@ LineApplier::Table LineApplier::Prepare(const std::string& table, const std::str
                  db_.Prepare(updateSql)};
 }
 
-LineApplier::LineApplier(Database& db, std::string nameColumn, int packet, double appliedAt)
+LineApplier::LineApplier(Database& db, std::string nameColumn, int packet, double appliedAt,
+                         SearchIndexWriter& index)
     : db_(db),
       nameColumn_(std::move(nameColumn)),
       packet_(packet),
@@ -105,6 +106,7 @@ LineApplier::LineApplier(Database& db, std::string nameColumn, int packet, doubl
                  "update i set " + nameColumn_ + " = ?2, status = ?3, md = ?4 where id = ?1")),
       g_(Prepare("g", "insert into g (id, " + nameColumn_ + ", status, md) values (?1, ?2, ?3, ?4)",
                  "update g set " + nameColumn_ + " = ?2, status = ?3, md = ?4 where id = ?1")),
+      index_(index),
       inn_(db) {}
 
 bool LineApplier::Admit(Table& t, const std::vector<std::string_view>& fields, std::int64_t id,
@@ -135,10 +137,14 @@ void LineApplier::ApplyBaseLine(std::string_view line) {
     if (f != 1 && (packet_ == 2 ? f < 21 : f != 22)) {
         throw Error("2 Неверная структура пакета (" + std::to_string(f) + ")");
     }
+    // The index forgets a row by the words it was given for it: those it holds before the line.
+    const SearchIndexWriter::Entry before = index_.Read(id);
     bool exists = false;
     if (!Admit(b_, fields_, id, exists)) {
-        if (f == 1)
+        if (f == 1) {
+            index_.Remove(id, before);
             inn_.Remove(id);
+        }
         return;
     }
 
@@ -186,6 +192,11 @@ void LineApplier::ApplyBaseLine(std::string_view line) {
     }
     st.Step();
     st.Reset();
+    const SearchIndexWriter::Entry after = index_.Read(id);
+    if (after != before) {
+        index_.Remove(id, before);
+        index_.Add(id, after);
+    }
     // "~" keeps the INN, and so its key.
     if (!IsTilde(field(kInnField)))
         inn_.Set(id, Cp1251ToUtf8(field(kInnField)));

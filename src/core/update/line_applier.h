@@ -7,6 +7,7 @@
 
 #include "db/database.h"
 #include "db/inn_keys.h"
+#include "db/search_index.h"
 
 namespace orv {
 
@@ -16,8 +17,10 @@ inline constexpr size_t kMaxLineBytes = size_t{4} << 20;
 class LineApplier {
   public:
     // `nameColumn` names the display-name column of b, i and g; `packet` is N; `appliedAt` is T
-    // as a day number.
-    LineApplier(Database& db, std::string nameColumn, int packet, double appliedAt);
+    // as a day number. The word index is written through `index`, whose triggers the caller
+    // holds off around the lines.
+    LineApplier(Database& db, std::string nameColumn, int packet, double appliedAt,
+                SearchIndexWriter& index);
 
     // Each applies one non-empty line (windows-1251 text) and throws orv::Error when it fails;
     // a failed line has written nothing.
@@ -47,6 +50,7 @@ class LineApplier {
     Table b_;
     Table i_;
     Table g_;
+    SearchIndexWriter& index_;
     InnKeyWriter inn_;
     std::vector<std::string_view> fields_;
 };

@@ -82,8 +82,9 @@ PacketRun::PacketRun(Reference& ref, PacketText packet, double appliedAt)
                 std::max(checkpointFrames_, kRestartBytes / static_cast<int>(st.ColumnInt(0)));
         }
     }
-    applier_ =
-        std::make_unique<LineApplier>(ref_.Db(), ref_.NameColumn(), packet_.number, appliedAt_);
+    index_ = std::make_unique<SearchIndexWriter>(ref_.Db(), ref_.NameColumn());
+    applier_ = std::make_unique<LineApplier>(ref_.Db(), ref_.NameColumn(), packet_.number,
+                                             appliedAt_, *index_);
     {
         Statement st = ref_.Db().Prepare("pragma journal_mode");
         if (st.Step() && st.ColumnText(0) == "wal") {
@@ -238,6 +239,7 @@ const PacketProgress& PacketRun::Tick(std::chrono::microseconds budget, size_t m
     {
         Transaction tx(ref_.Db());
         try {
+            index_->Suspend();
             size_t steps = 0;
             do {
                 complete = Step();
@@ -254,6 +256,7 @@ const PacketProgress& PacketRun::Tick(std::chrono::microseconds budget, size_t m
             // The failed line wrote nothing; the lines before it stay written (unless the
             // database rolled the transaction back itself, which leaves nothing to commit).
             try {
+                index_->Restore();
                 tx.Commit();
                 rowsWritten_ += pendingRows_;
             } catch (const Error&) {
@@ -263,6 +266,7 @@ const PacketProgress& PacketRun::Tick(std::chrono::microseconds budget, size_t m
             EndWithoutRecord();
             throw;
         }
+        index_->Restore();
         tx.Commit();
         rowsWritten_ += pendingRows_;
         pendingRows_ = 0;
@@ -289,6 +293,7 @@ void PacketRun::AskForCheckpoint() {
 void PacketRun::Complete() {
     state_ = State::Completed;
     applier_.reset();
+    index_.reset();
     RestoreCheckpoints();
     ReleaseText();
     info_ = InitUpd(ref_);
@@ -320,6 +325,7 @@ void PacketRun::ReleaseText() {
 
 void PacketRun::EndWithoutRecord() {
     applier_.reset();
+    index_.reset();
     RestoreCheckpoints();
     ReleaseText();
     info_ = InitUpd(ref_);

@@ -123,6 +123,7 @@ class PacketRun {
     Reference& ref_;
     PacketText packet_;
     double appliedAt_;
+    std::unique_ptr<class SearchIndexWriter> index_;
     std::unique_ptr<class LineApplier> applier_;
     Section sections_[3];
     int finishedSections_ = 0;
