@@ -195,6 +195,11 @@ void Install(Reference& ref, const std::string& path) {
     ASSERT_EQ(run->CurrentState(), PacketRun::State::Completed);
 }
 
+std::int64_t AutomergeOption(Database& db) {
+    Statement st = db.Prepare("select v from b_words_config where k = 'automerge'");
+    return st.Step() ? st.ColumnInt(0) : -1;
+}
+
 // Every (trigram, row, column) of the index is one that an index filled anew from the rows has,
 // and the other way round (the index's own integrity check does not compare with the rows).
 void ExpectIndexMatchesRows(Database& db) {
@@ -243,12 +248,14 @@ TEST(SearchIndex, RandomSearchesFindWhatThePlainStatementsFind) {
 
     // The packet engine writes the index itself, its triggers held off within each of its
     // transactions: the index must match the rows, and the triggers be back for other writers.
+    // Its merging, held during the run, is let go again.
     const auto checkIndex = [&] {
         ExpectIndexMatchesRows(ref.Db());
         Statement st = ref.Db().Prepare(
             "select count(*) from sqlite_master where type = 'trigger' and name like 'b_words_%'");
         ASSERT_TRUE(st.Step());
         EXPECT_EQ(st.ColumnInt(0), 3);
+        EXPECT_EQ(AutomergeOption(ref.Db()), 4);
     };
     checkIndex();
     Tally t;
@@ -310,6 +317,26 @@ TEST(SearchIndex, TheRowCheckAnswersFromTheQuerysRows) {
               (std::vector<std::int64_t>{1, 2, 3, 4}));
     // A query the index cannot read fails the statement with the index's own words.
     EXPECT_THROW(rows("\"шпа"), Error);
+}
+
+// A run cut short (the program killed) leaves the index's merging held: the next start lets it
+// go, and merging by slices finds the segments to merge.
+TEST(SearchIndex, MergingHeldByARunCutShortIsLetGo) {
+    FixtureReference fx;
+    Reference ref(fx.dir.str());
+    for (int i = 1; i <= 12; ++i)  // a segment each
+        ref.Db().Exec("insert into b (id, pname, synonim) values (" + std::to_string(i) +
+                      ", 'Препарат " + std::to_string(i) + "', '')");
+    HoldSearchIndexMerges(ref.Db());
+    EXPECT_EQ(AutomergeOption(ref.Db()), 0);
+    EXPECT_TRUE(MergeSearchIndex(ref.Db(), 64));
+    int slices = 0;  // and tells when nothing is left to merge
+    while (MergeSearchIndex(ref.Db(), 64) && ++slices < 100) {
+    }
+    EXPECT_LT(slices, 100);
+    InitUpd(ref);
+    EXPECT_EQ(AutomergeOption(ref.Db()), 4);
+    ExpectIndexMatchesRows(ref.Db());
 }
 
 TEST(SearchIndex, AnIndexOfTheOlderFormIsMadeAnew) {

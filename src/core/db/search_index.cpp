@@ -84,6 +84,24 @@ std::string DropSql() {
 
 constexpr const char* kWideIndex = "b_search";
 
+// The index's own defaults, and the level of segments at which it merges a whole level at
+// once while a run holds its merging.
+constexpr int kDefaultAutomerge = 4;
+constexpr int kDefaultCrisisMerge = 16;
+constexpr int kHeldCrisisMerge = 64;
+
+void SetOption(Database& db, const char* option, int value) {
+    const std::string t = kSearchIndexTable;
+    db.Exec("insert into " + t + " (" + t + ", rank) values ('" + option + "', " +
+            std::to_string(value) + ")");
+}
+
+bool MergesHeld(Database& db) {
+    Statement st = db.Prepare("select v from " + std::string(kSearchIndexTable) +
+                              "_config where k = 'automerge'");
+    return st.Step() && st.ColumnInt(0) == 0;
+}
+
 // The rows one query of the index finds, in ascending order.
 using FoundRows = std::vector<std::int64_t>;
 
@@ -180,7 +198,27 @@ void EnsureSearchIndex(Database& db, const std::string& nameColumn) {
         InSavepoint(db, CreateSql(nameColumn) + FillSql());
     else if (!IsCurrentForm(db))
         InSavepoint(db, DropSql() + CreateSql(nameColumn) + FillSql());
+    else if (MergesHeld(db))
+        ReleaseSearchIndexMerges(db);
     DropWideIndex(db);
+}
+
+void HoldSearchIndexMerges(Database& db) {
+    SetOption(db, "automerge", 0);
+    // Never a whole level at once while the run's own slices keep up.
+    SetOption(db, "crisismerge", kHeldCrisisMerge);
+}
+
+void ReleaseSearchIndexMerges(Database& db) {
+    SetOption(db, "automerge", kDefaultAutomerge);
+    SetOption(db, "crisismerge", kDefaultCrisisMerge);
+}
+
+bool MergeSearchIndex(Database& db, int pages) {
+    const std::int64_t before = sqlite3_total_changes64(db.Handle());
+    SetOption(db, "merge", pages);
+    // The command's own row, and the index's pages when it merged.
+    return sqlite3_total_changes64(db.Handle()) - before > 1;
 }
 
 void RebuildSearchIndex(Database& db, const std::string& nameColumn) {

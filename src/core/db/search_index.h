@@ -33,6 +33,15 @@ void EnsureSearchIndex(Database& db, const std::string& nameColumn);
 // Fills the index anew from b, creating it when missing.
 void RebuildSearchIndex(Database& db, const std::string& nameColumn);
 
+// The index merges its segments on each commit of a writer, by lumps of up to several hundred
+// pages that make every third commit of a packet run several times longer. A run holds that
+// off (`Hold`, committed at once) and merges by slices of its own (`MergeSearchIndex`: at most
+// `pages` written; whether anything was), then lets it go again. A run cut short leaves the
+// merging held: the schema upgrade lets it go.
+void HoldSearchIndexMerges(Database& db);
+void ReleaseSearchIndexMerges(Database& db);
+bool MergeSearchIndex(Database& db, int pages);
+
 // Writes the index beside one writer's own statements on b, in place of the triggers. A
 // trigger that writes the index makes every statement on b keep a statement journal, and the
 // index writes its pending rows out at each one: a segment for every row, merged over and over

@@ -74,6 +74,10 @@ PacketRun::PacketRun(Reference& ref, PacketText packet, double appliedAt)
         ref_.Db().Exec("pragma synchronous=NORMAL");
     } catch (const Error&) {
     }
+    // The run's first write: a database another program holds fails the run here.
+    HoldSearchIndexMerges(ref_.Db());
+    mergesHeld_ = true;
+    index_ = std::make_unique<SearchIndexWriter>(ref_.Db(), ref_.NameColumn());
     {
         Statement st = ref_.Db().Prepare("pragma page_size");
         if (st.Step() && st.ColumnInt(0) > 0) {
@@ -82,7 +86,6 @@ PacketRun::PacketRun(Reference& ref, PacketText packet, double appliedAt)
                 std::max(checkpointFrames_, kRestartBytes / static_cast<int>(st.ColumnInt(0)));
         }
     }
-    index_ = std::make_unique<SearchIndexWriter>(ref_.Db(), ref_.NameColumn());
     applier_ = std::make_unique<LineApplier>(ref_.Db(), ref_.NameColumn(), packet_.number,
                                              appliedAt_, *index_);
     {
@@ -140,6 +143,14 @@ void PacketRun::RestoreCheckpoints() {
     if (checkpointer_) {
         longestCheckpoint_ = std::max(longestCheckpoint_, checkpointer_->Longest());
         checkpointer_.reset();
+    }
+    if (mergesHeld_) {
+        mergesHeld_ = false;
+        try {
+            ReleaseSearchIndexMerges(ref_.Db());
+        } catch (const Error&) {
+            LogCaught("update", "слияние индекса поиска после пакета");
+        }
     }
     if (hooked_) {
         sqlite3_wal_autocheckpoint(ref_.Db().Handle(), 1000);  // SQLite's default
@@ -241,11 +252,17 @@ const PacketProgress& PacketRun::Tick(std::chrono::microseconds budget, size_t m
         try {
             index_->Suspend();
             size_t steps = 0;
+            // The last quarter of the budget merges the index's segments, as far as there are
+            // any to merge: the lines of every tick add one.
+            const auto linesBudget = budget * 3 / 4;
             do {
                 complete = Step();
                 ++steps;
             } while (!complete && steps < maxSteps &&
-                     std::chrono::steady_clock::now() - start < budget);
+                     std::chrono::steady_clock::now() - start < linesBudget);
+            while (mergesHeld_ && std::chrono::steady_clock::now() - start < budget &&
+                   MergeSearchIndex(ref_.Db(), kMergePages)) {
+            }
             if (complete) {
                 // Recorded in the same transaction as the last lines: all of them or none.
                 ref_.Db().Exec("insert into packets (id, dt) values (" +

@@ -114,6 +114,8 @@ class PacketRun {
     // waits, a few milliseconds a tick, until it can start over.
     static constexpr int kRestartBytes = 16 << 20;
     static constexpr std::chrono::microseconds kRestartWait = std::chrono::milliseconds(5);
+    // Pages of the index one merge slice writes at most: well under a millisecond.
+    static constexpr int kMergePages = 16;
 
     struct Section {
         SectionLines lines;
@@ -147,6 +149,7 @@ class PacketRun {
     std::uint64_t restartTicket_ = 0;  // the checkpoint awaited before the next commit
     std::unique_ptr<class LogCheckpointer> checkpointer_;  // none: the ticks checkpoint
     bool hooked_ = false;
+    bool mergesHeld_ = false;
     std::optional<std::int64_t> savedCacheSize_;
     std::optional<std::int64_t> savedMmapSize_;
 };
