@@ -318,7 +318,8 @@ void PacketRun::Complete() {
     ref_.qMain.Open();
     if (!IsNull(savedId_))
         ref_.qMain.Locate("id", savedId_);
-    totalPreparations_ = ref_.qMain.RecordCount();
+    // Counted by the table, not the list: the list loads its rows in batches after this tick.
+    totalPreparations_ = ref_.TotalPreparations();
 }
 
 void PacketRun::Stop() {
@@ -351,7 +352,7 @@ void PacketRun::EndWithoutRecord() {
     if (!IsNull(savedId_))
         ref_.qMain.Locate("id", savedId_);
     // The whole table, whatever list the caller restores: the counter compares against it.
-    totalPreparations_ = static_cast<int>(Count(ref_.Db(), "select count(*) from b"));
+    totalPreparations_ = ref_.TotalPreparations();
 }
 
 }  // namespace orv
