@@ -119,18 +119,32 @@ std::string NameFilterStatement(Reference& ref, std::string_view text) {
                            PlainScan::Names);
 }
 
-std::optional<std::string> UniversalSearchStatement(Reference& ref, std::string_view text) {
-    const std::string& col = ref.NameColumn();
-    std::optional<std::string> indexed = UniversalSearchSql(text, col, ref.SearchIndexed());
+namespace {
+// A search whose candidates may be many: read in name order, checked against the word index or
+// not, beside the plain and the narrowed statement. nullopt when the text gives no condition.
+template <class Sql, class OrderedSql>
+std::optional<std::string> ChooseOrderedSearch(Reference& ref, const Sql& sql,
+                                               const OrderedSql& ordered) {
+    std::optional<std::string> indexed = sql(ref.SearchIndexed());
     if (!indexed)
         return indexed;
     const std::string list = ListIndex(ref);
-    SearchForms forms{.plain = *UniversalSearchSql(text, col), .narrowed = *indexed};
+    SearchForms forms{.plain = *sql(false), .narrowed = *indexed};
     if (!list.empty()) {
-        forms.ordered = *UniversalSearchOrderedSql(text, col, list);
-        forms.scan = *UniversalSearchOrderedSql(text, col, list, false);
+        forms.ordered = *ordered(list, true);
+        forms.scan = *ordered(list, false);
     }
     return ChooseStatement(ref, forms, PlainScan::Texts);
+}
+}  // namespace
+
+std::optional<std::string> UniversalSearchStatement(Reference& ref, std::string_view text) {
+    const std::string& col = ref.NameColumn();
+    return ChooseOrderedSearch(
+        ref, [&](bool indexed) { return UniversalSearchSql(text, col, indexed); },
+        [&](const std::string& list, bool checked) {
+            return UniversalSearchOrderedSql(text, col, list, checked);
+        });
 }
 
 std::string SynonymStatement(Reference& ref, const std::string& condition,
@@ -145,16 +159,11 @@ std::string SynonymStatement(Reference& ref, const std::string& condition,
 std::optional<std::string> ExtendedSearchStatement(Reference& ref,
                                                    const ExtendedCriteria& criteria) {
     const std::string& col = ref.NameColumn();
-    std::optional<std::string> indexed = ExtendedSearchSql(criteria, col, ref.SearchIndexed());
-    if (!indexed)
-        return indexed;
-    const std::string list = ListIndex(ref);
-    SearchForms forms{.plain = *ExtendedSearchSql(criteria, col), .narrowed = *indexed};
-    if (!list.empty()) {
-        forms.ordered = *ExtendedSearchOrderedSql(criteria, col, list);
-        forms.scan = *ExtendedSearchOrderedSql(criteria, col, list, false);
-    }
-    return ChooseStatement(ref, forms, PlainScan::Texts);
+    return ChooseOrderedSearch(
+        ref, [&](bool indexed) { return ExtendedSearchSql(criteria, col, indexed); },
+        [&](const std::string& list, bool checked) {
+            return ExtendedSearchOrderedSql(criteria, col, list, checked);
+        });
 }
 
 }  // namespace orv
