@@ -16,8 +16,8 @@ enum class PlainScan { Names, Texts };
 
 // The forms of one search, all giving the same rows in the same order.
 struct SearchForms {
-    std::string plain;     // without the word index
-    std::string narrowed;  // the word index's candidates looked up by id and sorted
+    std::string plain;      // without the word index
+    std::string narrowed;   // the word index's candidates looked up by id and sorted
     std::string ordered{};  // in name order, each row checked against the word index; "" none
     std::string scan{};     // in name order, each row checked by its `like`; "" keeps `plain`
 };
