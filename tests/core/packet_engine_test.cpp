@@ -343,6 +343,32 @@ TEST_F(Engine, StopLeavesWrittenRowsAndARerunCompletesThePacket) {
     EXPECT_EQ(again->Info().lastInstalled, 1);
 }
 
+TEST_F(Engine, TheTicksWritesAreCommittedForAnotherWriterAndWhenTheRunIsDropped) {
+    WritePacket(File("1.pckt"), 1, {PrepLine(1, "А"), PrepLine(2, "Б"), PrepLine(3, "В")});
+    Database other(File("source.bin"));
+    other.Exec("pragma busy_timeout=0");  // a held lock fails at once instead of waiting
+    const auto othersCount = [&] {
+        Statement st = other.Prepare("select count(*) from b");
+        return st.Step() ? st.ColumnInt(0) : -1;
+    };
+    const auto otherWrites = [&] {
+        other.Exec("begin immediate");
+        other.Exec("commit");
+    };
+    auto run = ApplyPacket(*ref, File("1.pckt"));
+    run->Tick(std::chrono::seconds(1), 1);
+    ref->CommitHeldWrites();
+    EXPECT_NO_THROW(otherWrites());
+    EXPECT_EQ(othersCount(), 1);
+    run->Tick(std::chrono::seconds(1), 1);
+    run.reset();  // as when the program closes between two ticks
+    EXPECT_EQ(othersCount(), 2);
+    ref->CommitHeldWrites();  // nothing is held any more
+    EXPECT_NO_THROW(otherWrites());
+    EXPECT_EQ(RunToEnd(File("1.pckt"))->CurrentState(), PacketRun::State::Completed);
+    EXPECT_EQ(othersCount(), 3);
+}
+
 TEST_F(Engine, AFailingFirstLineWritesNothingAndAHugeLineIsRefusedShortly) {
     Apply(1, {});
     Apply(2, {});  // packet 2 would not read the group field
@@ -452,7 +478,7 @@ TEST(EngineLarge, AGeneratedPacketRunsInTicksWithLogCheckpoints) {
     FixtureReference fx;
     Reference ref(fx.dir.str());
     GeneratorOptions o;
-    o.preparations = 1500;
+    o.preparations = 9000;
     WritePacketFile(fx.dir.file("1.pckt"), BuildPacketText(GeneratePacket(o)));
     auto run = ApplyPacket(ref, fx.dir.file("1.pckt"));
     int ticks = 0;
@@ -471,11 +497,11 @@ TEST(EngineLarge, AGeneratedPacketRunsInTicksWithLogCheckpoints) {
     // checkpoints ran beside the commits.
     EXPECT_GT(longestLog, 0u);
     EXPECT_LT(longestLog, 40u << 20);
-    EXPECT_EQ(run->TotalPreparations(), 1500);
+    EXPECT_EQ(run->TotalPreparations(), 9000);
     Statement st = ref.Db().Prepare(
         "select count(*), sum(status=1), count(distinct g) from b where ndx1<>'' and ndx2<>''");
     ASSERT_TRUE(st.Step());
-    EXPECT_EQ(st.ColumnInt(0), 1500);
-    EXPECT_EQ(st.ColumnInt(1), 1500);
+    EXPECT_EQ(st.ColumnInt(0), 9000);
+    EXPECT_EQ(st.ColumnInt(1), 9000);
     EXPECT_GT(st.ColumnInt(2), 5);
 }

@@ -119,6 +119,8 @@ void PacketRunWindow::Button1Click() {
     if (finished_ || !run_)
         return;
     Timer1.stop();
+    // The lock on the file is not held while the question waits.
+    RunReported(this, [this] { run_->CommitHeldWrites(); });
     const auto answer = QMessageBox::question(this, Q(kConfirmCaption), Q(kEngineStopQuestion),
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (finished_)

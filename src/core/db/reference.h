@@ -9,6 +9,15 @@
 
 namespace orv {
 
+// Writes of the shared connection kept in a transaction between calls (a packet run's ticks).
+// Another connection of the process that writes would wait for them on the same thread until
+// its time-out: it has them committed first.
+class HeldWrites {
+  public:
+    virtual ~HeldWrites() = default;
+    virtual void CommitHeldWrites() = 0;
+};
+
 class Reference {
   public:
     // Opens dir + "source.bin" (dir ends with a slash or not). Throws orv::Error naming the file
@@ -27,10 +36,19 @@ class Reference {
     // Number of preparations (rows of b).
     int TotalPreparations();
 
+    // The holder of the connection's open writes, nullptr for none; it outlives its place here.
+    void SetHeldWrites(HeldWrites* holder) { heldWrites_ = holder; }
+    // Before another connection of this process writes to the file.
+    void CommitHeldWrites() {
+        if (heldWrites_ != nullptr)
+            heldWrites_->CommitHeldWrites();
+    }
+
   private:
     std::unique_ptr<Database> db_;
     std::string dir_;
     std::string nameColumn_;
+    HeldWrites* heldWrites_ = nullptr;
 
   public:
     DataSet qMain;    // the preparation list (keyed: id, name, synonim, g, status)

@@ -56,6 +56,7 @@ class SearchIndexWriter {
     // Nothing to do when the transaction is gone (the database rolled it back itself, and the
     // triggers with it).
     void Restore();
+    bool Suspended() const { return suspended_; }
 
     // A row's indexed columns as b holds them; `found` false when b has no such row.
     struct Entry {

@@ -127,10 +127,18 @@ PacketRun::PacketRun(Reference& ref, PacketText packet, double appliedAt)
     // the automatic checkpoint again, which puts SQLite's hook back in its place, so the
     // connection never calls into a run that is gone.
     sqlite3_wal_hook(ref_.Db().Handle(), &PacketRun::WalHook, this);
+    ref_.SetHeldWrites(this);
     hooked_ = true;
 }
 
 PacketRun::~PacketRun() {
+    // A run dropped between ticks keeps the rows of its ticks, as a stop does.
+    try {
+        CommitOpen();
+    } catch (const Error&) {
+        LogCaught("update", "запись строк пакета при закрытии");
+    }
+    tx_.reset();
     RestoreCheckpoints();
 }
 
@@ -154,6 +162,7 @@ void PacketRun::RestoreCheckpoints() {
     }
     if (hooked_) {
         sqlite3_wal_autocheckpoint(ref_.Db().Handle(), 1000);  // SQLite's default
+        ref_.SetHeldWrites(nullptr);
         hooked_ = false;
     }
     if (savedCacheSize_ || savedMmapSize_) {
@@ -230,14 +239,15 @@ const PacketProgress& PacketRun::Tick(std::chrono::microseconds budget, size_t m
         Complete();
         return progress_;
     }
-    if (restartTicket_ != 0) {
+    // The log's checks come between transactions, not inside one that ticks keep open.
+    if (!tx_ && restartTicket_ != 0) {
         // No commit until the checkpoint asked for after the last one has copied the whole
         // log: the next transaction then starts the log over instead of lengthening it.
         if (!checkpointer_->Done(restartTicket_, kRestartWait))
             return progress_;
         restartTicket_ = 0;
         walFrames_ = requestedFrames_ = 0;
-    } else if (!checkpointer_ && walFrames_ >= checkpointFrames_) {
+    } else if (!tx_ && !checkpointer_ && walFrames_ >= checkpointFrames_) {
         walFrames_ = 0;
         sqlite3_wal_checkpoint_v2(ref_.Db().Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
                                   nullptr);
@@ -247,49 +257,58 @@ const PacketProgress& PacketRun::Tick(std::chrono::microseconds budget, size_t m
         return progress_;
     }
     bool complete = false;
-    {
-        Transaction tx(ref_.Db());
-        try {
+    if (!tx_) {
+        tx_.emplace(ref_.Db());
+        openedAt_ = start;
+    }
+    const bool commit = start - openedAt_ >= kCommitEvery;
+    // The commit's own time, as the last ones took, comes out of the tick's budget.
+    const auto reserve =
+        commit ? std::min(commitEstimate_, budget / 2) : std::chrono::microseconds(0);
+    try {
+        if (!index_->Suspended())
             index_->Suspend();
-            size_t steps = 0;
-            // The last quarter of the budget merges the index's segments, as far as there are
-            // any to merge: the lines of every tick add one.
-            const auto linesBudget = budget * 3 / 4;
-            do {
-                complete = Step();
-                ++steps;
-            } while (!complete && steps < maxSteps &&
-                     std::chrono::steady_clock::now() - start < linesBudget);
-            while (mergesHeld_ && std::chrono::steady_clock::now() - start < budget &&
-                   MergeSearchIndex(ref_.Db(), kMergePages)) {
-            }
-            if (complete) {
-                // Recorded in the same transaction as the last lines: all of them or none.
-                ref_.Db().Exec("insert into packets (id, dt) values (" +
-                               std::to_string(packet_.number) + ", " +
-                               DayNumberSqlText(appliedAt_) + ")");
-            }
-        } catch (const Error&) {
-            // The failed line wrote nothing; the lines before it stay written (unless the
-            // database rolled the transaction back itself, which leaves nothing to commit).
-            try {
-                index_->Restore();
-                tx.Commit();
-                rowsWritten_ += pendingRows_;
-            } catch (const Error&) {
-            }
-            pendingRows_ = 0;
-            state_ = State::Failed;
-            EndWithoutRecord();
-            throw;
+        size_t steps = 0;
+        // The last quarter of the budget merges the index's segments, as far as there are
+        // any to merge: the lines of every tick add one.
+        const auto lines = (budget - reserve) * 3 / 4;
+        do {
+            complete = Step();
+            ++steps;
+        } while (!complete && steps < maxSteps && std::chrono::steady_clock::now() - start < lines);
+        while (mergesHeld_ && std::chrono::steady_clock::now() - start < budget - reserve &&
+               MergeSearchIndex(ref_.Db(), kMergePages)) {
         }
-        index_->Restore();
-        tx.Commit();
-        rowsWritten_ += pendingRows_;
+        if (complete) {
+            // Recorded in the same transaction as the last lines: all of them or none.
+            ref_.Db().Exec("insert into packets (id, dt) values (" +
+                           std::to_string(packet_.number) + ", " + DayNumberSqlText(appliedAt_) +
+                           ")");
+        }
+    } catch (const Error&) {
+        // The failed line wrote nothing; the lines before it stay written (unless the
+        // database rolled the transaction back itself, which leaves nothing to commit).
+        try {
+            CommitOpen();
+        } catch (const Error&) {
+            LogCaught("update", "запись строк пакета перед ошибочной строкой");
+        }
+        tx_.reset();
         pendingRows_ = 0;
+        state_ = State::Failed;
+        EndWithoutRecord();
+        throw;
+    }
+    if (commit || complete) {
+        const auto before = std::chrono::steady_clock::now();
+        CommitOpen();
+        commitEstimate_ =
+            (commitEstimate_ * 3 + std::chrono::duration_cast<std::chrono::microseconds>(
+                                       std::chrono::steady_clock::now() - before)) /
+            4;
     }
     recorded_ = complete;
-    if (checkpointer_ && !complete)
+    if (checkpointer_ && !complete && !tx_)
         AskForCheckpoint();
     longestTick_ = std::max(longestTick_, std::chrono::duration_cast<std::chrono::microseconds>(
                                               std::chrono::steady_clock::now() - start));
@@ -322,9 +341,26 @@ void PacketRun::Complete() {
     totalPreparations_ = ref_.TotalPreparations();
 }
 
+void PacketRun::CommitOpen() {
+    if (!tx_)
+        return;
+    index_->Restore();
+    tx_->Commit();
+    tx_.reset();
+    rowsWritten_ += pendingRows_;
+    pendingRows_ = 0;
+}
+
+void PacketRun::CommitHeldWrites() {
+    if (state_ == State::Running)
+        CommitOpen();
+}
+
 void PacketRun::Stop() {
     if (state_ != State::Running)
         return;
+    // The rows of the ticks so far stay written.
+    CommitOpen();
     if (recorded_) {
         Complete();
         return;

@@ -62,16 +62,17 @@ struct PacketProgress {
     size_t stepsTotal = 0;     // lines of the longest section
 };
 
-class PacketRun {
+class PacketRun : public HeldWrites {
   public:
     enum class State { Running, Completed, Stopped, Failed };
 
-    ~PacketRun();
+    ~PacketRun() override;
     PacketRun(const PacketRun&) = delete;
     PacketRun& operator=(const PacketRun&) = delete;
 
-    // Applies steps until the budget is spent (at least one step) or `maxSteps` were taken,
-    // and commits them; the tick that applies the last line records the packet, the next one
+    // Applies steps until the budget is spent (at least one step) or `maxSteps` were taken.
+    // They are committed with those of the ticks before every kCommitEvery, and always with the
+    // last line (or a stop); the tick that applies the last line records the packet, the next one
     // completes the run (InitUpd, the list reopened). A failing line ends the run (rows written
     // before it stay, the packet is not recorded) and its error is thrown; FailedLine() then tells
     // which line it was.
@@ -79,6 +80,9 @@ class PacketRun {
                                size_t maxSteps = static_cast<size_t>(-1));
     // The confirmed stop: the packet is not recorded; rows written stay.
     void Stop();
+    // Commits the lines of the ticks so far: before the run waits on something else (a
+    // question to the user), or another connection of the process writes.
+    void CommitHeldWrites() override;
 
     State CurrentState() const { return state_; }
     bool Running() const { return state_ == State::Running; }
@@ -107,6 +111,7 @@ class PacketRun {
     void ReleaseText();
     static int WalHook(void* self, struct sqlite3* db, const char* name, int frames);
     void RestoreCheckpoints();  // and the cache and memory map of the database
+    void CommitOpen();
     std::optional<std::int64_t> PragmaValue(const char* name);
     void AskForCheckpoint();  // after a commit, when the log has grown enough
     static constexpr int kCheckpointBytes = 1 << 20;
@@ -114,6 +119,12 @@ class PacketRun {
     // waits, a few milliseconds a tick, until it can start over.
     static constexpr int kRestartBytes = 16 << 20;
     static constexpr std::chrono::microseconds kRestartWait = std::chrono::milliseconds(5);
+    // The lines of several ticks share a transaction. A commit writes every page its rows
+    // touched, and rows in name order touch a page of each index apiece; it also flushes the
+    // word index's pending entries as a segment, which the merges then rewrite level by level.
+    // Ticks in a row rewrite fewer pages and merge fewer segments; the lock is held this long
+    // at most.
+    static constexpr std::chrono::microseconds kCommitEvery = std::chrono::milliseconds(250);
     // Pages of the index one merge slice writes at most: well under a millisecond.
     static constexpr int kMergePages = 16;
 
@@ -150,6 +161,9 @@ class PacketRun {
     std::unique_ptr<class LogCheckpointer> checkpointer_;  // none: the ticks checkpoint
     bool hooked_ = false;
     bool mergesHeld_ = false;
+    std::optional<Transaction> tx_;
+    std::chrono::steady_clock::time_point openedAt_;
+    std::chrono::microseconds commitEstimate_{2000};
     std::optional<std::int64_t> savedCacheSize_;
     std::optional<std::int64_t> savedMmapSize_;
 };
