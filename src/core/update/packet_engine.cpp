@@ -262,15 +262,15 @@ const PacketProgress& PacketRun::Tick(std::chrono::microseconds budget, size_t m
         openedAt_ = start;
     }
     const bool commit = start - openedAt_ >= kCommitEvery;
-    // The commit's own time, as the last ones took, comes out of the tick's budget.
-    const auto reserve =
-        commit ? std::min(commitEstimate_, budget / 2) : std::chrono::microseconds(0);
+    // The commit's own time, as the last ones took, comes out of the tick's budget: at most
+    // all of it but the one step every tick takes.
+    const auto reserve = commit ? std::min(commitEstimate_, budget) : std::chrono::microseconds(0);
     try {
         if (!index_->Suspended())
             index_->Suspend();
         size_t steps = 0;
         // The last quarter of the budget merges the index's segments, as far as there are
-        // any to merge: the lines of every tick add one.
+        // any to merge: every commit adds one.
         const auto lines = (budget - reserve) * 3 / 4;
         do {
             complete = Step();
