@@ -17,8 +17,5 @@ scripts/static-checks.sh
 scripts/package-test.sh  # the Debian package: lintian, validators, install and a scheduled-style update
 cmake --preset asan
 cmake --build --preset asan
-# partner_link_ui_test alone is run once more when it fails: under the sanitizers on a loaded
-# machine it failed once in about twenty runs, and the cause is not found yet.
-ctest --preset asan -E '^partner_link_ui_test$'
-ctest --preset asan -R '^partner_link_ui_test$' --repeat until-pass:2
+ctest --preset asan
 FUZZ_PRESET=asan FUZZ_SECONDS=${FUZZ_SECONDS:-60} scripts/fuzz.sh

@@ -250,11 +250,19 @@ class PartnerLinkTest : public QObject {
             senders.back()->write(big);
         }
         QTRY_VERIFY(box.BufferedBytes() > 0);
+        // Two open connections alone may still be the third not yet accepted: the dropped one
+        // is the sender the mailbox closed.
+        const auto closedSenders = [&] {
+            return std::count_if(senders.begin(), senders.end(), [](const auto& s) {
+                return s->state() == QLocalSocket::UnconnectedState;
+            });
+        };
         qint64 peak = 0;
-        for (int i = 0; i < 500 && box.OpenConnections() != 2; ++i) {
+        for (int i = 0; i < 500 && (box.OpenConnections() != 2 || closedSenders() != 1); ++i) {
             QTest::qWait(20);
             peak = std::max(peak, box.BufferedBytes());
         }
+        QCOMPARE(closedSenders(), 1);
         QCOMPARE(box.OpenConnections(), 2);  // the one that would pass the bound is dropped
         QVERIFY(peak <= PartnerMailbox::kMaxBufferedBytes);
         senders.clear();
