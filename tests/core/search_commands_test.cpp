@@ -408,7 +408,7 @@ TEST_F(SearchFixture, RebuildIndexCoversTheListAndRepairsTheSearchIndex) {
     ref->qMain.Open();
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<std::string> shown;
-        RebuildIndexTable(ref->qMain, fx.path(), [&](const std::string& s) { shown.push_back(s); });
+        RebuildIndexTable(*ref, [&](const std::string& s) { shown.push_back(s); });
         EXPECT_EQ(shown, (List{"Построение таблиц индексов...", "33%", "67%", "100%", ""}));
         EXPECT_TRUE(ref->qMain.Eof());
         EXPECT_EQ(ndxRows(), std::pair(std::int64_t{3}, std::int64_t{3}));
@@ -437,15 +437,13 @@ TEST_F(SearchFixture, RebuildOfAnEmptyListAndOfAMissingTable) {
     const std::string before = state();
     FilterTableName(*ref, "ящерица");
     std::vector<std::string> shown;
-    RebuildIndexTable(ref->qMain, fx.path(), [&](const std::string& s) { shown.push_back(s); });
+    RebuildIndexTable(*ref, [&](const std::string& s) { shown.push_back(s); });
     EXPECT_EQ(shown, (List{"Построение таблиц индексов...", ""}));
     EXPECT_EQ(state(), before);
 
     fx.Exec("drop table ndx");
     ShowAll(*ref);
     shown.clear();
-    EXPECT_THROW(
-        RebuildIndexTable(ref->qMain, fx.path(), [&](const std::string& s) { shown.push_back(s); }),
-        Error);
+    EXPECT_THROW(RebuildIndexTable(*ref, [&](const std::string& s) { shown.push_back(s); }), Error);
     EXPECT_EQ(shown, (List{"Построение таблиц индексов..."}));
 }

@@ -12,6 +12,7 @@
 #include "db/reference.h"
 #include "db/search_index.h"
 #include "search/extended_search.h"
+#include "search/index_rebuild.h"
 #include "search/quick_filter.h"
 #include "search/statements.h"
 #include "support/fixture_reference.h"
@@ -336,6 +337,24 @@ TEST(SearchIndex, MergingHeldByARunCutShortIsLetGo) {
     EXPECT_LT(slices, 100);
     InitUpd(ref);
     EXPECT_EQ(AutomergeOption(ref.Db()), 4);
+    ExpectIndexMatchesRows(ref.Db());
+}
+
+// The index table builder writes through a connection of its own on the same thread as the
+// run's ticks, whose writes stay open between them: it has them committed instead of waiting
+// for a lock nothing would free.
+TEST(SearchIndex, TheIndexTableBuilderRunsBetweenTheTicksOfARun) {
+    FixtureReference fx;
+    Reference ref(fx.dir.str());
+    WritePacket(fx.dir.file("1.pckt"), 1,
+                {PrepLine(1, "Аспирин"), PrepLine(2, "Бисептол"), PrepLine(3, "Валидол")});
+    ref.qMain.Open();
+    auto run = ApplyPacket(ref, fx.dir.file("1.pckt"));
+    run->Tick(std::chrono::seconds(1), 1);
+    EXPECT_NO_THROW(RebuildIndexTable(ref, {}));
+    while (run->Running())
+        run->Tick(std::chrono::seconds(1), 1);
+    EXPECT_EQ(run->CurrentState(), PacketRun::State::Completed);
     ExpectIndexMatchesRows(ref.Db());
 }
 

@@ -102,10 +102,7 @@ void RunIndexRebuild(SearchHost& host, QWidget* parent) {
             list.Locate("id", *id);
     });
     RunReported(parent, [&] {
-        // The builder writes through a connection of its own.
-        ref.CommitHeldWrites();
-        RebuildIndexTable(list, ref.FilePath("source.bin"),
-                          [&](const std::string& text) { host.ShowStatus(U(text)); });
+        RebuildIndexTable(ref, [&](const std::string& text) { host.ShowStatus(U(text)); });
     });
 }
 

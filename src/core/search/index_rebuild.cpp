@@ -35,14 +35,17 @@ int PercentDone(int done, int total) {
     return static_cast<int>(q);
 }
 
-void RebuildIndexTable(DataSet& list, const std::string& databasePath, const StatusFn& status) {
+void RebuildIndexTable(Reference& ref, const StatusFn& status) {
+    DataSet& list = ref.qMain;
     auto show = [&status](const std::string& text) {
         if (status)
             status(text);
     };
     show("Построение таблиц индексов...");
 
-    Database db(databasePath);
+    // Its own connection would wait, on this same thread, for a lock only this thread frees.
+    ref.CommitHeldWrites();
+    Database db(ref.Db().Path());
     bool hasNdx = false;
     for (const auto& t : db.UserTables())
         hasNdx = hasNdx || LowerText(t) == "ndx";
