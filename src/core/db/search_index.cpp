@@ -243,6 +243,8 @@ SearchIndexWriter::SearchIndexWriter(Database& db, const std::string& nameColumn
                          ") values ('delete', ?1, ?2, ?3, ?4, ?5)")) {}
 
 void SearchIndexWriter::Suspend() {
+    if (suspended_)
+        return;
     db_.Exec(DropTriggersSql());
     suspended_ = true;
 }

@@ -52,11 +52,10 @@ class SearchIndexWriter {
   public:
     SearchIndexWriter(Database& db, const std::string& nameColumn);
 
-    void Suspend();
+    void Suspend();  // nothing to do when already held off
     // Nothing to do when the transaction is gone (the database rolled it back itself, and the
     // triggers with it).
     void Restore();
-    bool Suspended() const { return suspended_; }
 
     // A row's indexed columns as b holds them; `found` false when b has no such row.
     struct Entry {

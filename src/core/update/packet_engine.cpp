@@ -266,8 +266,7 @@ const PacketProgress& PacketRun::Tick(std::chrono::microseconds budget, size_t m
     // all of it but the one step every tick takes.
     const auto reserve = commit ? std::min(commitEstimate_, budget) : std::chrono::microseconds(0);
     try {
-        if (!index_->Suspended())
-            index_->Suspend();
+        index_->Suspend();
         size_t steps = 0;
         // The last quarter of the budget merges the index's segments, as far as there are
         // any to merge: every commit adds one.

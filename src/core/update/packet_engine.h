@@ -110,7 +110,8 @@ class PacketRun : public HeldWrites {
     void EndWithoutRecord();
     void ReleaseText();
     static int WalHook(void* self, struct sqlite3* db, const char* name, int frames);
-    void RestoreCheckpoints();  // and the cache and memory map of the database
+    // And the cache, the memory map, the index's merging and the held writes.
+    void RestoreCheckpoints();
     void CommitOpen();
     std::optional<std::int64_t> PragmaValue(const char* name);
     void AskForCheckpoint();  // after a commit, when the log has grown enough
