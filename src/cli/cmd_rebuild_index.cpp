@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "db/inn_keys.h"
 #include "db/reference.h"
 #include "search/index_rebuild.h"
 
@@ -21,17 +22,21 @@ int Run(Args& args) {
         std::cerr << status << "\n";
     });
     std::cout << "Индекс построен: " << ref.qMain.RecordCount() << " препарат(ов)\n";
+    const int keyed = RebuildInnKeys(ref.Db());
+    std::cout << "Ключи МНН пересчитаны: " << keyed << " препарат(ов)\n";
     return 0;
 }
 
 }  // namespace
 
 const Command kRebuildIndexCommand{
-    "reindex", "перестроить поисковый индекс (таблица ndx, поля ndx1/ndx2 и индекс слов)",
+    "reindex",
+    "перестроить поисковый индекс (таблица ndx, поля ndx1/ndx2, индекс слов) и ключи МНН",
     "orvanta-cli reindex [--dir ПАПКА]\n"
     "  Для каждого препарата заново строит слова показаний и фармакологического действия\n"
     "  в таблице ndx и в полях ndx1/ndx2 таблицы b, по которым ищут поиски, и заново\n"
     "  заполняет индекс слов (названия, синонимы, ndx1, ndx2), сужающий поиски.\n"
+    "  Затем заново вычисляет ключи МНН (таблица inn), по которым ищутся аналоги.\n"
     "  Ход работы (проценты) печатается в stderr.\n",
     Run};
 

@@ -159,6 +159,46 @@ TEST(Analogues, TheUpgradeKeysAnOlderDatabase) {
     EXPECT_EQ(others.total, 1);
 }
 
+// A file keyed by the earlier rules, which joined "Цинка оксид" and "Магния оксид" as "оксид".
+void WriteOxides(FixtureReference& fx) {
+    Reference ref(fx.dir.str());
+    WritePacket(fx.dir.file("1.pckt"), 1,
+                {PrepLine(1, "Цинковая мазь", {{kInnField, "Цинка оксид"}}),
+                 PrepLine(2, "Магнезия", {{kInnField, "Магния оксид"}}),
+                 PrepLine(3, "Деситин", {{kInnField, "Оксид цинка"}})});
+    RunPacket(ref, fx.dir.file("1.pckt"));
+    ref.Db().Exec("update inn set innkey = 'оксид'");
+}
+
+TEST(Analogues, KeysOfOlderRulesAreMadeAnewByTheUpgrade) {
+    FixtureReference fx;
+    WriteOxides(fx);
+    {
+        // The version is current: the keys are trusted as they are.
+        Reference ref(fx.dir.str());
+        InitUpd(ref);
+        EXPECT_EQ(Analogues(ref, 2), "Деситин\n*Магнезия\nЦинковая мазь\n");
+        // A file of the earlier rules kept no version.
+        ref.Db().Exec("drop table inn_rules");
+    }
+    Reference ref(fx.dir.str());
+    InitUpd(ref);
+    EXPECT_EQ(Analogues(ref, 2), "*Магнезия\n");
+    EXPECT_EQ(Analogues(ref, 1), "Деситин\n*Цинковая мазь\n");
+}
+
+TEST(Analogues, ReindexMakesEveryKeyAnew) {
+    FixtureReference fx;
+    WriteOxides(fx);
+    const auto r =
+        orv::test::RunCommand(orv::test::CliCommandLine({"reindex", "--dir", fx.dir.str()}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Ключи МНН пересчитаны: 3 препарат(ов)"), std::string::npos) << r.out;
+    Reference ref(fx.dir.str());
+    EXPECT_EQ(Analogues(ref, 2), "*Магнезия\n");
+    EXPECT_EQ(Analogues(ref, 3), "*Деситин\nЦинковая мазь\n");
+}
+
 TEST(Analogues, CommandLine) {
     FixtureReference fx;
     {

@@ -8,27 +8,50 @@
 namespace orv {
 
 namespace {
-bool HasInnTable(Database& db) {
+bool HasTable(Database& db, std::string_view name) {
     for (const auto& t : db.UserTables()) {
-        if (LowerText(t) == "inn")
+        if (LowerText(t) == name)
             return true;
     }
     return false;
 }
-}  // namespace
 
-void EnsureInnKeys(Database& db) {
-    if (HasInnTable(db))
-        return;
-    // A savepoint works inside a caller's transaction as well as on its own.
+const char* const kInnTableSql =
+    "create table inn (id integer primary key, innkey text not null);"
+    "create index inn_key on inn (innkey);";
+const char* const kRulesTableSql = "create table inn_rules (version integer not null);";
+
+// 0 for keys made before the version was kept.
+int StoredRules(Database& db) {
+    if (!HasTable(db, "inn_rules"))
+        return 0;
+    Statement st = db.Prepare("select max(version) from inn_rules");
+    return st.Step() ? static_cast<int>(st.ColumnInt(0)) : 0;
+}
+
+std::string SetRulesSql() {
+    return "delete from inn_rules; insert into inn_rules (version) values (" +
+           std::to_string(kInnKeyRules) + ");";
+}
+
+// Every key made anew, in a savepoint: inside a caller's transaction as well as on its own.
+int Refill(Database& db) {
+    int keyed = 0;
     db.Exec("savepoint inn_upgrade");
     try {
-        db.Exec(kInnTableSql);
+        if (!HasTable(db, "inn"))
+            db.Exec(kInnTableSql);
+        if (!HasTable(db, "inn_rules"))
+            db.Exec(kRulesTableSql);
+        db.Exec("delete from inn");
         InnKeyWriter writer(db);
         Statement rows = db.Prepare("select id, n13 from b where n13 is not null");
         while (rows.Step()) {
             writer.Set(rows.ColumnInt(0), UnscrambleFromStorage(ValueToText(rows.Column(1))));
         }
+        Statement count = db.Prepare("select count(*) from inn");
+        keyed = count.Step() ? static_cast<int>(count.ColumnInt(0)) : 0;
+        db.Exec(SetRulesSql());
         db.Exec("release inn_upgrade");
     } catch (...) {
         try {
@@ -39,6 +62,22 @@ void EnsureInnKeys(Database& db) {
         }
         throw;
     }
+    return keyed;
+}
+}  // namespace
+
+std::string InnTablesSql() {
+    return std::string(kInnTableSql) + kRulesTableSql + SetRulesSql();
+}
+
+void EnsureInnKeys(Database& db) {
+    if (HasTable(db, "inn") && StoredRules(db) == kInnKeyRules)
+        return;
+    Refill(db);
+}
+
+int RebuildInnKeys(Database& db) {
+    return Refill(db);
 }
 
 // An update, then an insert when there was no row: "insert or replace" would make each

@@ -1,7 +1,9 @@
 #pragma once
 // Table `inn`: the plain INN key (util/inn_key.h) of every preparation that names one, kept
 // beside table b because n13 is stored scrambled. The packet engine writes it with the row;
-// an older database gets it, filled from its rows, from EnsureInnKeys.
+// an older database gets it, filled from its rows, from EnsureInnKeys. Table `inn_rules`
+// holds the version of the rules the keys were made by, so that a change of the rules
+// recomputes them.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,12 +12,16 @@
 
 namespace orv {
 
-inline constexpr const char* kInnTableSql =
-    "create table inn (id integer primary key, innkey text not null);"
-    "create index inn_key on inn (innkey);";
+// The statements that make the empty tables of a new reference.
+std::string InnTablesSql();
 
-// Creates and fills `inn` when the database has none; nothing otherwise. All or nothing.
+// Creates and fills `inn` when the database has none, or recomputes every key when they were
+// made by other rules than the program's; nothing otherwise. All or nothing.
 void EnsureInnKeys(Database& db);
+
+// Recomputes every key from the rows, whatever rules made them; the number of preparations
+// that have a key. All or nothing.
+int RebuildInnKeys(Database& db);
 
 // Keeps one row's key; the statements are prepared once per writer.
 class InnKeyWriter {
