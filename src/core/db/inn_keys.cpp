@@ -1,5 +1,8 @@
 #include "db/inn_keys.h"
 
+#include <algorithm>
+#include <map>
+
 #include "util/cp1251.h"
 #include "util/inn_key.h"
 #include "util/log.h"
@@ -129,21 +132,134 @@ std::string AnaloguesSql(std::int64_t id, const std::string& nameColumn) {
            n + ")) order by " + nameColumn;
 }
 
+namespace {
+
+// The ids of a manufacturer list as n11 holds it: "[12],[407]".
+std::vector<std::int64_t> MakerIds(std::string_view list) {
+    std::vector<std::int64_t> ids;
+    std::int64_t value = 0;
+    bool inNumber = false;
+    for (char c : list) {
+        if (c >= '0' && c <= '9' && value < (std::int64_t{1} << 40)) {
+            value = value * 10 + (c - '0');
+            inNumber = true;
+        } else {
+            if (inNumber)
+                ids.push_back(value);
+            value = 0;
+            inNumber = false;
+        }
+    }
+    if (inNumber)
+        ids.push_back(value);
+    return ids;
+}
+
+// Manufacturer names by id, each read and unscrambled once.
+class MakerNames {
+  public:
+    MakerNames(Database& db, const std::string& nameColumn)
+        : find_(db.Prepare("select " + nameColumn + " from i where id = ?1")) {}
+
+    std::vector<std::string> Of(const Value& n11) {
+        std::vector<std::string> names;
+        for (std::int64_t id : MakerIds(UnscrambleFromStorage(ValueToText(n11)))) {
+            auto it = cache_.find(id);
+            if (it == cache_.end())
+                it = cache_.emplace(id, Read(id)).first;
+            if (!it->second.empty() &&
+                std::find(names.begin(), names.end(), it->second) == names.end())
+                names.push_back(it->second);
+        }
+        return names;
+    }
+
+  private:
+    std::string Read(std::int64_t id) {
+        find_.Reset();
+        find_.Bind(1, id);
+        std::string name =
+            find_.Step() ? Trim(CollapseSpaces(UnscrambleFromStorage(ValueToText(find_.Column(0)))))
+                         : std::string();
+        find_.Reset();
+        return name;
+    }
+
+    Statement find_;
+    std::map<std::int64_t, std::string> cache_;
+};
+
+std::string FoldedName(const std::string& name) {
+    return LowerText(Trim(CollapseSpaces(name)));
+}
+
+constexpr size_t kMakersShown = 3;
+
+std::string MakersText(const std::vector<std::string>& makers) {
+    std::string text;
+    for (size_t i = 0; i < makers.size() && i < kMakersShown; ++i)
+        text += (i ? ", " : "") + CutQuoted(makers[i], 60);
+    if (makers.size() > kMakersShown)
+        text += " и др.";
+    return text;
+}
+
+}  // namespace
+
 AnalogueList AnaloguesOf(Database& db, std::int64_t id, const std::string& nameColumn, int limit) {
     AnalogueList out;
     const std::string key = InnKeyOf(db, id);
     if (key.empty())
         return out;
+    MakerNames makerNames(db, nameColumn);
+    std::string ownName;
+    std::vector<std::string> ownMakers;
+    {
+        Statement self = db.Prepare("select " + nameColumn + ", n11 from b where id = ?1");
+        self.Bind(1, id);
+        if (self.Step()) {
+            ownName = FoldedName(self.ColumnText(0));
+            ownMakers = makerNames.Of(self.Column(1));
+        }
+    }
+    struct Entry {
+        Analogue first;
+        std::vector<std::string> makers;
+    };
+    std::vector<Entry> entries;
+    std::map<std::string, size_t> byName;
     Statement st = db.Prepare("select b.id, b." + nameColumn +
-                              " from inn join b on b.id = inn.id where inn.innkey = ?1 and "
-                              "b.id <> ?2 order by b." +
-                              nameColumn);
+                              ", b.n11 from inn join b on b.id = inn.id where inn.innkey = ?1 "
+                              "and b.id <> ?2 order by b." +
+                              nameColumn + ", b.id");
     st.Bind(1, key);
     st.Bind(2, id);
     while (st.Step()) {
-        if (static_cast<int>(out.items.size()) < limit)
-            out.items.push_back({st.ColumnInt(0), st.ColumnText(1)});
-        ++out.total;
+        const std::string name = st.ColumnText(1);
+        const std::string folded = FoldedName(name);
+        std::vector<std::string> makers = makerNames.Of(st.Column(2));
+        if (folded == ownName) {
+            std::erase_if(makers, [&](const std::string& m) {
+                return std::find(ownMakers.begin(), ownMakers.end(), m) != ownMakers.end();
+            });
+            if (makers.empty())
+                continue;
+        }
+        auto [it, added] = byName.emplace(folded, entries.size());
+        if (added)
+            entries.push_back({{st.ColumnInt(0), Trim(CollapseSpaces(name)), {}}, {}});
+        std::vector<std::string>& all = entries[it->second].makers;
+        for (std::string& m : makers) {
+            if (std::find(all.begin(), all.end(), m) == all.end())
+                all.push_back(std::move(m));
+        }
+    }
+    out.total = static_cast<int>(entries.size());
+    for (Entry& e : entries) {
+        if (static_cast<int>(out.items.size()) >= limit)
+            break;
+        e.first.makers = MakersText(e.makers);
+        out.items.push_back(std::move(e.first));
     }
     return out;
 }

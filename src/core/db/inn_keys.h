@@ -45,14 +45,18 @@ std::string InnKeyOf(Database& db, std::int64_t id);
 std::string AnaloguesSql(std::int64_t id, const std::string& nameColumn);
 
 struct Analogue {
-    std::int64_t id = 0;
+    std::int64_t id = 0;  // the first of the rows of this name
     std::string name;
+    std::string makers;  // "Оринол-Синтез, Фармстандарт"; "" when none is known
 };
 struct AnalogueList {
-    std::vector<Analogue> items;  // in name order, the preparation itself left out
-    int total = 0;                // all of them, however many `items` holds
+    std::vector<Analogue> items;  // one per name, in name order
+    int total = 0;                // all the names, however many `items` holds
 };
-// The other preparations with the key of `id`, at most `limit` of them.
+// The other preparations with the key of `id`, at most `limit` names: each name once, with the
+// manufacturers of all its rows (at most three, then "и др."). Rows of the name of `id` itself
+// count only with a manufacturer that `id` does not have: another form of the same product is
+// no choice.
 AnalogueList AnaloguesOf(Database& db, std::int64_t id, const std::string& nameColumn, int limit);
 
 }  // namespace orv
