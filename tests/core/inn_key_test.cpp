@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -113,6 +114,30 @@ TEST(InnKey, ASaltWordKeepsItsBaseAndNeverJoinsTwoBases) {
     }
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "two bases share a key";
+}
+
+// Made-up organic names the tables cannot know: each keeps a key of its own, whatever salt or
+// metal follows it.
+TEST(InnKey, AnUnknownNameIsKeptAndNeverJoinsAnother) {
+    const char* const syllables[] = {"ла", "ми", "то", "ре", "фе", "зо", "ни", "ка", "про", "ци"};
+    const char* const endings[] = {"нол", "зин", "тан", "мил", "прам", "флор", "кон"};
+    std::mt19937 rng(3535);
+    std::map<std::string, std::string> nameOfKey;
+    for (int i = 0; i < 300; ++i) {
+        std::string name;
+        for (int n = 2 + static_cast<int>(rng() % 2); n > 0; --n)
+            name += syllables[rng() % std::size(syllables)];
+        name += endings[rng() % std::size(endings)];
+        const std::string key = InnKey(name);
+        ASSERT_FALSE(key.empty()) << name;
+        const std::string salted =
+            rng() % 2
+                ? name + "а " + kSaltsAfterGenitive[rng() % std::size(kSaltsAfterGenitive)]
+                : name + " " + kCationsAfterNominative[rng() % std::size(kCationsAfterNominative)];
+        EXPECT_EQ(InnKey(salted), key) << salted;
+        const auto [it, added] = nameOfKey.emplace(key, name);
+        EXPECT_TRUE(added || it->second == name) << name << " and " << it->second << ": " << key;
+    }
 }
 
 TEST(InnKey, ACombinationKeysAlikeInEveryOrderAndSpelling) {
