@@ -158,23 +158,43 @@ void AddWords(std::vector<std::string>& out, const std::string& text) {
         out.push_back(inn::Stem(w));
 }
 
+// Whether the Latin word and the Russian one begin with the same three sounds, as a Latin
+// name and its Russian form do ("ibuprofen", "ибупрофен"; "acetylsalicylic", "ацетил...").
+bool BeginsAlike(std::string_view latin, std::string_view russian) {
+    // The Russian letters each Latin letter may stand for.
+    static const char* const kSounds[26] = {"а",  "б", "кц", "д", "еэ", "ф", "г",  "хг", "и",
+                                            "йд", "к", "л",  "м", "н",  "о", "п",  "к",  "р",
+                                            "с",  "т", "у",  "в", "в",  "к", "ий", "з"};
+    size_t pos = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        if (i >= latin.size() || pos >= russian.size())
+            return false;
+        const char32_t r = DecodeUtf8(russian, pos);
+        const std::string_view sounds = kSounds[latin[i] - 'a'];
+        bool found = false;
+        for (size_t k = 0; k < sounds.size() && !found;)
+            found = DecodeUtf8(sounds, k) == r;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
 // The key of one substance of a combination: its words sorted, so that "кислота
 // аскорбиновая" meets "аскорбиновая кислота".
 std::string KeyOfComponent(std::vector<Word> words) {
-    // A Latin name in brackets beside the Russian one repeats it: "Ибупрофен (Ibuprofen)".
-    const bool hasCyrillic = std::any_of(words.begin(), words.end(), [](const Word& w) {
-        return !IsLatinWord(w.text) && !StartsWithDigit(w.text);
-    });
-    if (hasCyrillic) {
-        words.erase(std::remove_if(words.begin(), words.end(),
-                                   [](const Word& w) {
-                                       return w.inBrackets && w.text.size() >= 4 &&
-                                              IsLatinWord(w.text) &&
-                                              w.kind == WordKind::Substance &&
-                                              !inn::IsValence(w.text);
-                                   }),
-                    words.end());
-    }
+    // A Latin name in brackets beside the Russian one repeats it: "Ибупрофен (Ibuprofen)". Only
+    // a word that begins as a Russian word of the part goes: "Эпоэтин (alfa)" keeps its "alfa".
+    const auto repeats = [&words](const Word& latin) {
+        if (!latin.inBrackets || latin.kind != WordKind::Substance || latin.text.size() < 4 ||
+            !IsLatinWord(latin.text))
+            return false;
+        return std::any_of(words.begin(), words.end(), [&latin](const Word& w) {
+            return w.kind == WordKind::Substance && !w.inBrackets &&
+                   BeginsAlike(latin.text, w.text);
+        });
+    };
+    words.erase(std::remove_if(words.begin(), words.end(), repeats), words.end());
     bool cation = false, substance = false, acid = false, onlyAnionLike = true;
     for (const Word& w : words) {
         cation |= w.kind == WordKind::Cation;
