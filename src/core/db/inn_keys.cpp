@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "util/cp1251.h"
 #include "util/inn_key.h"
@@ -234,9 +235,16 @@ AnalogueList AnaloguesOf(Database& db, std::int64_t id, const std::string& nameC
                               nameColumn + ", b.id");
     st.Bind(1, key);
     st.Bind(2, id);
+    // Names past the shown ones are only counted: their manufacturers are not read.
+    std::unordered_set<std::string> namesBeyond;
     while (st.Step()) {
         const std::string name = st.ColumnText(1);
         const std::string folded = FoldedName(name);
+        const bool shown = byName.count(folded) > 0 || static_cast<int>(entries.size()) < limit;
+        if (!shown && folded != ownName) {
+            namesBeyond.insert(folded);
+            continue;
+        }
         std::vector<std::string> makers = makerNames.Of(st.Column(2));
         if (folded == ownName) {
             std::erase_if(makers, [&](const std::string& m) {
@@ -244,6 +252,10 @@ AnalogueList AnaloguesOf(Database& db, std::int64_t id, const std::string& nameC
             });
             if (makers.empty())
                 continue;
+        }
+        if (!shown) {
+            namesBeyond.insert(folded);
+            continue;
         }
         auto [it, added] = byName.emplace(folded, entries.size());
         if (added)
@@ -254,7 +266,7 @@ AnalogueList AnaloguesOf(Database& db, std::int64_t id, const std::string& nameC
                 all.push_back(std::move(m));
         }
     }
-    out.total = static_cast<int>(entries.size());
+    out.total = static_cast<int>(entries.size() + namesBeyond.size());
     for (Entry& e : entries) {
         if (static_cast<int>(out.items.size()) >= limit)
             break;
