@@ -3,6 +3,7 @@
 // program started with `update` on an empty reference.
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -319,7 +320,7 @@ class InetUpdateTest : public QObject {
         QVERIFY(!w.isVisible());
         QCOMPARE(ReadAll(dir.file("5.pckt")), std::string("old"));
         QCOMPARE(ReadAll(dir.file("upd.pckt")), std::string(3000, 'x'));
-        QVERIFY(w.ProgressText().startsWith(QStringLiteral("Скачано: 2 kb из 97 kb")));
+        QVERIFY(w.ProgressText().startsWith(QStringLiteral("Скачано: 2,9 КБ из 97,7 КБ")));
     }
 
     void aRefusedDownloadFailsWithItsMessage() {
@@ -452,6 +453,27 @@ class InetUpdateTest : public QObject {
         }
         QCOMPARE(warning, QStringLiteral("Закрытие программы во время обновления может привести к "
                                          "повреждению данных."));
+    }
+
+    // "Закрыть" → "Отмена" in the tray does nothing: the download's wait under it goes on. The
+    // closed question was the run's last window, and quitting on that ended every loop.
+    void theTraysCancelLeavesTheRunGoing() {
+        test::AppFixture f;  // its main window stays hidden, as in the background
+        f.windows->inet->EnterBackground(f.dir.str());
+        app::BackgroundTray& tray = *f.windows->inet->tray;
+        int ended = 0;
+        tray.endProcess = [&ended] { ++ended; };
+        QEventLoop download;  // stands for the download's wait
+        QTimer::singleShot(0, &download, [&] {
+            WhenModal<QMessageBox>(
+                [](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); });
+            tray.pmTray->actions()[0]->trigger();
+            QTimer::singleShot(0, &download, [&download] { download.exit(7); });
+        });
+        const int code = download.exec();
+        QApplication::setQuitOnLastWindowClosed(true);
+        QCOMPARE(code, 7);
+        QCOMPARE(ended, 0);
     }
 
     // The program itself, started with `update` where no tray exists (offscreen).

@@ -126,6 +126,38 @@ TEST_F(ListRequestTest, FailuresAreConnectionErrors) {
     }
 }
 
+// Each failure is a Russian sentence that says what failed: the server or the proxy, and how.
+TEST_F(ListRequestTest, FailuresSayWhatFailedInRussian) {
+    test::ServeProcess serve(root_.str());
+    const std::string closed = std::to_string(test::FreePort());
+    struct Case {
+        const char* what;
+        std::string url;
+        bool proxy;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"server refuses", "http://127.0.0.1:" + closed + "/", false,
+         "не удалось подключиться: сервер обновлений 127.0.0.1:" + closed +
+             " не принимает соединения"},
+        {"proxy refuses", serve.address(), true,
+         "не удалось подключиться: прокси-сервер 127.0.0.1:" + closed + " не принимает соединения"},
+        {"TLS to a plain server", "https://127.0.0.1:" + std::to_string(serve.port()) + "/", false,
+         "защищённое соединение (TLS) с сервером обновлений 127.0.0.1:" +
+             std::to_string(serve.port()) + " не установлено"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListRequest r = Request(c.url);
+        if (c.proxy)
+            r.proxy = {true, "127.0.0.1", closed, "", ""};
+        const std::string detail = FailureDetail(r);
+        EXPECT_EQ(detail.rfind(c.expected, 0), 0u) << detail;
+        // Nothing of curl's English is left.
+        EXPECT_EQ(detail.find("onnect"), std::string::npos) << detail;
+    }
+}
+
 TEST_F(ListRequestTest, ProgressSeesTheBytesAndCanAbort) {
     ScriptedServer server(ScriptedServer::Answer(200, std::string(512, '1')));
     ListRequest r = Request(server.address());

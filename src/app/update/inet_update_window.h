@@ -43,6 +43,8 @@ class InetUpdateWindow : public QDialog {
     bool RunUnseen();
     // A run is under way: the list, the downloads or the installs of this window.
     bool Busy() const { return session_; }
+    // The newest packet of the server's last list; 0 before a list came.
+    int NewestListed() const;
 
     void FormShow();
     void Timer1Timer();   // the list request
