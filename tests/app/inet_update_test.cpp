@@ -455,24 +455,44 @@ class InetUpdateTest : public QObject {
                                          "повреждению данных."));
     }
 
-    // "Закрыть" → "Отмена" in the tray does nothing: the download's wait under it goes on. The
-    // closed question was the run's last window, and quitting on that ended every loop.
+    // "Закрыть" → "Отмена" in the tray does nothing. The closed question was the run's last
+    // window, and quitting on that ended every loop under way, the download's among them: the
+    // program then "downloaded" its packets and exited 0 with nothing installed.
     void theTraysCancelLeavesTheRunGoing() {
         test::AppFixture f;  // its main window stays hidden, as in the background
         f.windows->inet->EnterBackground(f.dir.str());
         app::BackgroundTray& tray = *f.windows->inet->tray;
         int ended = 0;
         tray.endProcess = [&ended] { ++ended; };
-        QEventLoop download;  // stands for the download's wait
-        QTimer::singleShot(0, &download, [&] {
-            WhenModal<QMessageBox>(
-                [](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); });
-            tray.pmTray->actions()[0]->trigger();
-            QTimer::singleShot(0, &download, [&download] { download.exit(7); });
+        struct QuitSpy : QObject {
+            int quits = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Quit)
+                    ++quits;
+                return false;
+            }
+        } spy;
+        qApp->installEventFilter(&spy);
+        // Inside the program's own message loop, as in the real run: only there does closing
+        // the last window ask it to quit.
+        QTimer::singleShot(0, &f.main(), [&] {
+            QEventLoop download;  // stands for the download's wait
+            QTimer::singleShot(0, &download, [&] {
+                WhenModal<QMessageBox>(
+                    [](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); });
+                tray.pmTray->actions()[0]->trigger();
+                // Two turns of the loop later, whatever the closed question set off has run.
+                QTimer::singleShot(0, &download, [&download] {
+                    QTimer::singleShot(0, &download, [&download] { download.exit(); });
+                });
+            });
+            download.exec();
+            QCoreApplication::exit(0);
         });
-        const int code = download.exec();
+        QApplication::exec();
+        qApp->removeEventFilter(&spy);
         QApplication::setQuitOnLastWindowClosed(true);
-        QCOMPARE(code, 7);
+        QCOMPARE(spy.quits, 0);
         QCOMPARE(ended, 0);
     }
 
