@@ -60,7 +60,7 @@ class PictureLabel : public QLabel {
 AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("О программе"));
-    setFixedSize(416, 246);  // the reference's age below the picture
+    setFixedSize(416, 276);  // the reference's age below the picture
     setModal(true);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -106,8 +106,9 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent, Qt::Tool) {
 
     age_ = new QLabel(this);
     age_->setObjectName(QStringLiteral("lbReferenceAge"));
-    age_->setGeometry(12, 200, 392, 40);
+    age_->setGeometry(12, 200, 392, 70);
     age_->setWordWrap(true);
+    age_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void AboutWindow::showEvent(QShowEvent* e) {
