@@ -501,21 +501,27 @@ class InetUpdateTest : public QObject {
         QTest::addColumn<bool>("serverUp");
         QTest::addColumn<bool>("brokenSecond");
         QTest::addColumn<bool>("serverSet");
-        QTest::newRow("every packet applied") << true << false << true;
-        QTest::newRow("server down: a failure") << false << false << true;
-        QTest::newRow("broken packet 2: stops with its message") << true << true << true;
-        QTest::newRow("no server set: says so, asks nobody") << false << false << false;
+        QTest::addColumn<bool>("checkOn");
+        QTest::newRow("every packet applied") << true << false << true << true;
+        QTest::newRow("server down: a failure") << false << false << true << true;
+        QTest::newRow("broken packet 2: stops with its message") << true << true << true << true;
+        QTest::newRow("no server set: says so, asks nobody") << false << false << false << true;
+        QTest::newRow("check switched off: says so, looks at nothing")
+            << true << false << true << false;
     }
     void backgroundRun() {
         QFETCH(bool, serverUp);
         QFETCH(bool, brokenSecond);
         QFETCH(bool, serverSet);
+        QFETCH(bool, checkOn);
         if (!serverSet && !BuiltInServerAddress().empty())
             QSKIP("this build names an update server");
         test::TempDir prog, root, home;
         fs::copy_file(std::string(ORVANTA_BIN_DIR) + "/orvanta", prog.file("orvanta"),
                       fs::copy_options::overwrite_existing);
         QCOMPARE(Shell(kCli + " init --dir " + prog.str()), 0);
+        if (!checkOn)
+            QCOMPARE(Shell(kCli + " settings --dir " + prog.str() + " set checkup False"), 0);
         for (int k = 1; k <= 3; ++k)
             fs::copy_file(packets_->file(std::to_string(k) + ".pckt"),
                           root.file(std::to_string(k) + ".pckt"));
@@ -566,8 +572,16 @@ class InetUpdateTest : public QObject {
         }
         QVERIFY2(p.exitCode() == 0, qPrintable(err));
         QVERIFY2(log.find("Конец обновления, код 0") != std::string::npos, log.c_str());
-        if (!serverSet)
+        if (!serverSet) {
             QVERIFY2(err.contains(QString::fromUtf8(kNoServerSet)), qPrintable(err));
+            // Named as not set, never an empty slot ("сервер , папка").
+            QVERIFY2(log.find("сервер не задан, папка ") != std::string::npos, log.c_str());
+        }
+        if (!checkOn) {
+            QVERIFY2(log.find(kCheckSwitchedOffLine) != std::string::npos, log.c_str());
+            QCOMPARE(Installed(prog.file("source.bin")), std::vector<int>{});
+            return;
+        }
         if (serverUp) {
             QCOMPARE(Installed(prog.file("source.bin")), (std::vector<int>{1, 2, 3}));
             QVERIFY2(err.contains(QStringLiteral("Пакет №3 - OK")), qPrintable(err));
