@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -85,7 +86,11 @@ HandOverOutcome HandOverUpdate(const QString& socketPath, const std::string& dir
 }
 
 QByteArray HandOverResultLine(int code, const std::string& text) {
-    QByteArray t = QByteArray::fromStdString(text.substr(0, 2000));
+    // Bounded, and cut between two characters.
+    size_t cut = std::min<size_t>(text.size(), 2000);
+    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    QByteArray t = QByteArray::fromStdString(text.substr(0, cut));
     t.replace('\n', ' ').replace('\r', ' ').replace('\t', ' ');
     return QByteArray(kHandOverResult) + QByteArray::number(code) + '\t' + t + '\n';
 }
@@ -93,17 +98,17 @@ QByteArray HandOverResultLine(int code, const std::string& text) {
 bool SameFolder(const std::string& a, const std::string& b) {
     namespace fs = std::filesystem;
     std::error_code ea, eb;
-    const fs::path pa = fs::weakly_canonical(fs::path(a), ea);
-    const fs::path pb = fs::weakly_canonical(fs::path(b), eb);
-    if (ea || eb)
-        return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
     // weakly_canonical keeps a trailing slash as an empty last part.
-    auto bare = [](fs::path p) {
+    auto bare = [](const fs::path& p) {
         std::string s = p.string();
         while (s.size() > 1 && s.back() == '/')
             s.pop_back();
         return s;
     };
+    const fs::path pa = fs::weakly_canonical(fs::path(a), ea);
+    const fs::path pb = fs::weakly_canonical(fs::path(b), eb);
+    if (ea || eb)
+        return bare(fs::path(a).lexically_normal()) == bare(fs::path(b).lexically_normal());
     return bare(pa) == bare(pb);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -41,14 +42,14 @@ std::string ByteSizeText(std::int64_t bytes) {
     if (bytes < 1024)
         return CountText(bytes, kByteForms);
     auto decimal = [](double v) {
-        const auto tenths = static_cast<std::int64_t>(v * 10 + 0.5);
+        const std::int64_t tenths = std::llround(v * 10);
         return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
     };
     const double kb = static_cast<double>(bytes) / 1024;
     if (kb < 100)
         return decimal(kb) + " КБ";
     if (kb < 10 * 1024)
-        return std::to_string(static_cast<std::int64_t>(kb + 0.5)) + " КБ";
+        return std::to_string(std::llround(kb)) + " КБ";
     return decimal(kb / 1024) + " МБ";
 }
 
