@@ -25,6 +25,7 @@
 #include "app/shell/single_instance.h"
 #include "app/shell/update_hand_over.h"
 #include "app/update/internet_update.h"
+#include "app/update/packet_run_window.h"
 #include "app/update/update_texts.h"
 #include "net/net_texts.h"
 #include "settings/settings_target.h"
@@ -205,6 +206,37 @@ class HandOverTest : public QObject {
         // Asked of the server only with the check on.
         const CheckRecord checks = ReadCheckRecord(f.ref().Db());
         QCOMPARE(checks.lastSuccess == kMark && checks.lastFailure == kMark, !checkOn);
+    }
+
+    // The user stops the packet run the handed update shows: the scheduled run is told so at
+    // once, with a failure, and the packet is not recorded.
+    void aStoppedInstallEndsTheScheduledRun() {
+        test::TempDir root, tmp;
+        RuntimeDir runtime;
+        Publish(root);
+        test::ServeProcess serve(root.str());
+        qputenv("ORVANTA_UPDATE_SERVER", QByteArray::fromStdString(serve.address()));
+        test::AppFixture f;
+        f.ShowMain();
+        f.windows->local->engine->SetStepLimit(1);  // slow enough to be stopped
+        SingleInstance single(runtime.Socket());
+        QVERIFY(single.Claim());
+        QObject::connect(
+            &single, &SingleInstance::updateRequested, &f.main(),
+            [&f](QLocalSocket* s, const QString& dir) { f.windows->inet->AcceptHandOver(s, dir); });
+        WhenModal<PacketRunWindow>([](PacketRunWindow* w) {
+            WhenModal<QMessageBox>(
+                [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+            w->Button1->click();
+        });
+        QProcess run;
+        run.setProcessEnvironment(RunEnvironment(f.dir.str(), serve.address(), runtime, tmp.str()));
+        run.start(QString::fromStdString(kProgram), {QStringLiteral("update")});
+        QTRY_VERIFY_WITH_TIMEOUT(run.state() == QProcess::NotRunning, 120000);
+        const QString err = QString::fromUtf8(run.readAllStandardError());
+        QVERIFY2(run.exitCode() == 1, qPrintable(err));
+        QVERIFY2(err.contains(QString::fromUtf8(kUpdateStopped)), qPrintable(err));
+        QCOMPARE(Installed(f.dir.file("source.bin")), std::vector<int>{});
     }
 
     // A frozen open program (SIGSTOP) does not hold the scheduled run: after its answer bound

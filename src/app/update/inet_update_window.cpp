@@ -426,6 +426,8 @@ void InetUpdateWindow::Button4Click() {
     } catch (const AlreadyReported&) {
         if (unseen_)
             EndSession();
+        if (state_.Unattended() && installEnded)
+            installEnded();
         return;
     } catch (const std::exception& e) {
         if (unseen_)

@@ -72,6 +72,9 @@ class InetUpdateWindow : public QDialog {
     std::function<void(const QString&)> reportConnectionError;
     // Background: the pass is complete.
     std::function<void()> endProgram;
+    // Unattended: a packet run ended without its packet (stopped by the user, or failed and
+    // already reported); the run ends here.
+    std::function<void()> installEnded;
     // Background: a line for the update log (each download with its bytes and seconds).
     std::function<void(const std::string&)> note;
 

@@ -64,6 +64,13 @@ InternetUpdate::InternetUpdate(ProgramState& state, MainWindow& main,
                               QStringLiteral("Внимание"), t, QMessageBox::Ok);
     };
     window->endProgram = [this] { End(0); };
+    window->installEnded = [this] {
+        // A failed line has already ended it with its message; a stop by the user ends it here.
+        if (state_.handedRun && !handedEnding_) {
+            Log(kUpdateStopped);
+            EndHanded(1, kUpdateStopped);
+        }
+    };
 
     check = new UpdateCheck(state, settings, &main);
     check->dialogParent = &main;
