@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
+#include "net/curl_common.h"
 #include "net/list_request.h"
 #include "net/net_texts.h"
 #include "net/server_address.h"
@@ -156,6 +158,16 @@ TEST_F(ListRequestTest, FailuresSayWhatFailedInRussian) {
         // Nothing of curl's English is left.
         EXPECT_EQ(detail.find("onnect"), std::string::npos) << detail;
     }
+    // A name that does not resolve, without asking any name server: the sentence alone.
+    net_detail::EnsureCurlInit();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    curl_easy_setopt(curl.get(), CURLOPT_URL, "http://updates.example:8080/orvanta/");
+    const ProxySettings proxy{true, "proxy.example", "3128", "", ""};
+    EXPECT_EQ(net_detail::TransferFailure(curl.get(), CURLE_COULDNT_RESOLVE_HOST, "", {}, {}),
+              "не найден адрес: имя сервера обновлений updates.example:8080 не удалось разрешить "
+              "(DNS)");
+    EXPECT_EQ(net_detail::TransferFailure(curl.get(), CURLE_COULDNT_RESOLVE_PROXY, "", {}, proxy),
+              "не найден адрес: имя прокси-сервера proxy.example:3128 не удалось разрешить (DNS)");
 }
 
 TEST_F(ListRequestTest, ProgressSeesTheBytesAndCanAbort) {
