@@ -9,14 +9,22 @@
 #include "db/reference.h"
 #include "db/schema.h"
 #include "update/packet_engine.h"
+#include "update/update_log.h"
 #include "util/paths.h"
+#include "util/russian_count.h"
 
 namespace orv::cli {
 namespace {
 
 void ApplyOne(Reference& ref, const std::string& path, bool tty) {
     const auto start = std::chrono::steady_clock::now();
-    auto run = ApplyPacket(ref, path);
+    std::unique_ptr<PacketRun> run;
+    try {
+        run = ApplyPacket(ref, path);
+    } catch (const PacketDamaged& e) {
+        // Its lines are checked before the first row: a bad one leaves the tables untouched.
+        throw Error(std::string(e.what()) + " (ничего не записано)");
+    }
     try {
         while (run->Running()) {
             if (StopSignal()) {
@@ -45,9 +53,10 @@ void ApplyOne(Reference& ref, const std::string& path, bool tty) {
         std::cerr << "\n";
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << "Пакет №" << run->Number() << " установлен (" << path
-              << "): " << run->Progress().stepsTotal << " шагов за " << seconds << " с; в базе "
-              << run->TotalPreparations() << " препаратов\n";
+    std::cout << "Пакет №" << run->Number() << " установлен (" << path << "): "
+              << CountText(static_cast<std::int64_t>(run->Progress().stepsTotal), kStepForms)
+              << " за " << SecondsText(seconds) << " с; в базе "
+              << CountText(run->TotalPreparations(), kPreparationForms) << "\n";
 }
 
 int Run(Args& args) {

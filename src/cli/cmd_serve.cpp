@@ -101,6 +101,12 @@ int Run(Args& args) {
     RaiseOpenFileLimit();
     UpdateServer server;
     server.set_tcp_nodelay(true);
+    // Address reuse only: the library's default also sets SO_REUSEPORT, which let a second
+    // server listen on a busy port and share its clients with the first.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server.set_keep_alive_timeout(kKeepAliveIdleSeconds);
     server.set_keep_alive_max_count(kKeepAliveMaxRequests);
     server.new_task_queue = [] {
@@ -139,8 +145,10 @@ int Run(Args& args) {
 
     int bound =
         port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
-    if (bound < 0)
-        throw orv::Error("Не удалось открыть порт " + std::to_string(port) + " на " + host);
+    if (bound < 0) {
+        throw orv::Error("Не удалось открыть порт " + std::to_string(port) + " на " + host +
+                         ": порт занят другой программой или адрес недоступен");
+    }
     server.WidenBacklog(kListenBacklog);
     std::thread waiter([&] {
         int sig = 0;

@@ -19,6 +19,7 @@
 #include "net/packet_list.h"
 #include "net/proxy.h"
 #include "net/server_address.h"
+#include "update/check_record.h"
 #include "update/local_packets.h"
 #include "update/packet_engine.h"
 #include "update/packet_file.h"
@@ -144,8 +145,11 @@ void UpdateRun::Go() {
         answer = FetchList(lr);
     } catch (const ListRequestError& e) {
         ThrowIfStopped();
-        throw Error(std::string(e.what()) + " (" + e.Detail() + ")");
+        const std::string why = std::string(e.what()) + " (" + e.Detail() + ")";
+        RecordCheckFailure(ref_.Db(), why);
+        throw Error(why);
     }
+    RecordCheckSuccess(ref_.Db());
     std::set<int> installed;
     for (const auto& item : InitUpd(ref_).packets)
         installed.insert(item.id);

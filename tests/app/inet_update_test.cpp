@@ -3,6 +3,7 @@
 // program started with `update` on an empty reference.
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -319,7 +320,7 @@ class InetUpdateTest : public QObject {
         QVERIFY(!w.isVisible());
         QCOMPARE(ReadAll(dir.file("5.pckt")), std::string("old"));
         QCOMPARE(ReadAll(dir.file("upd.pckt")), std::string(3000, 'x'));
-        QVERIFY(w.ProgressText().startsWith(QStringLiteral("Скачано: 2 kb из 97 kb")));
+        QVERIFY(w.ProgressText().startsWith(QStringLiteral("Скачано: 2,9 КБ из 97,7 КБ")));
     }
 
     void aRefusedDownloadFailsWithItsMessage() {
@@ -454,26 +455,73 @@ class InetUpdateTest : public QObject {
                                          "повреждению данных."));
     }
 
+    // "Закрыть" → "Отмена" in the tray does nothing. The closed question was the run's last
+    // window, and quitting on that ended every loop under way, the download's among them: the
+    // program then "downloaded" its packets and exited 0 with nothing installed.
+    void theTraysCancelLeavesTheRunGoing() {
+        test::AppFixture f;  // its main window stays hidden, as in the background
+        f.windows->inet->EnterBackground(f.dir.str());
+        app::BackgroundTray& tray = *f.windows->inet->tray;
+        int ended = 0;
+        tray.endProcess = [&ended] { ++ended; };
+        struct QuitSpy : QObject {
+            int quits = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Quit)
+                    ++quits;
+                return false;
+            }
+        } spy;
+        qApp->installEventFilter(&spy);
+        // Inside the program's own message loop, as in the real run: only there does closing
+        // the last window ask it to quit.
+        QTimer::singleShot(0, &f.main(), [&] {
+            QEventLoop download;  // stands for the download's wait
+            QTimer::singleShot(0, &download, [&] {
+                WhenModal<QMessageBox>(
+                    [](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); });
+                tray.pmTray->actions()[0]->trigger();
+                // Two turns of the loop later, whatever the closed question set off has run.
+                QTimer::singleShot(0, &download, [&download] {
+                    QTimer::singleShot(0, &download, [&download] { download.exit(); });
+                });
+            });
+            download.exec();
+            QCoreApplication::exit(0);
+        });
+        QApplication::exec();
+        qApp->removeEventFilter(&spy);
+        QApplication::setQuitOnLastWindowClosed(true);
+        QCOMPARE(spy.quits, 0);
+        QCOMPARE(ended, 0);
+    }
+
     // The program itself, started with `update` where no tray exists (offscreen).
     void backgroundRun_data() {
         QTest::addColumn<bool>("serverUp");
         QTest::addColumn<bool>("brokenSecond");
         QTest::addColumn<bool>("serverSet");
-        QTest::newRow("every packet applied") << true << false << true;
-        QTest::newRow("server down: a failure") << false << false << true;
-        QTest::newRow("broken packet 2: stops with its message") << true << true << true;
-        QTest::newRow("no server set: says so, asks nobody") << false << false << false;
+        QTest::addColumn<bool>("checkOn");
+        QTest::newRow("every packet applied") << true << false << true << true;
+        QTest::newRow("server down: a failure") << false << false << true << true;
+        QTest::newRow("broken packet 2: stops with its message") << true << true << true << true;
+        QTest::newRow("no server set: says so, asks nobody") << false << false << false << true;
+        QTest::newRow("check switched off: says so, looks at nothing")
+            << true << false << true << false;
     }
     void backgroundRun() {
         QFETCH(bool, serverUp);
         QFETCH(bool, brokenSecond);
         QFETCH(bool, serverSet);
+        QFETCH(bool, checkOn);
         if (!serverSet && !BuiltInServerAddress().empty())
             QSKIP("this build names an update server");
         test::TempDir prog, root, home;
         fs::copy_file(std::string(ORVANTA_BIN_DIR) + "/orvanta", prog.file("orvanta"),
                       fs::copy_options::overwrite_existing);
         QCOMPARE(Shell(kCli + " init --dir " + prog.str()), 0);
+        if (!checkOn)
+            QCOMPARE(Shell(kCli + " settings --dir " + prog.str() + " set checkup False"), 0);
         for (int k = 1; k <= 3; ++k)
             fs::copy_file(packets_->file(std::to_string(k) + ".pckt"),
                           root.file(std::to_string(k) + ".pckt"));
@@ -524,8 +572,16 @@ class InetUpdateTest : public QObject {
         }
         QVERIFY2(p.exitCode() == 0, qPrintable(err));
         QVERIFY2(log.find("Конец обновления, код 0") != std::string::npos, log.c_str());
-        if (!serverSet)
+        if (!serverSet) {
             QVERIFY2(err.contains(QString::fromUtf8(kNoServerSet)), qPrintable(err));
+            // Named as not set, never an empty slot ("сервер , папка").
+            QVERIFY2(log.find("сервер не задан, папка ") != std::string::npos, log.c_str());
+        }
+        if (!checkOn) {
+            QVERIFY2(log.find(kCheckSwitchedOffLine) != std::string::npos, log.c_str());
+            QCOMPARE(Installed(prog.file("source.bin")), std::vector<int>{});
+            return;
+        }
         if (serverUp) {
             QCOMPARE(Installed(prog.file("source.bin")), (std::vector<int>{1, 2, 3}));
             QVERIFY2(err.contains(QStringLiteral("Пакет №3 - OK")), qPrintable(err));

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace orv::test {
@@ -13,6 +14,7 @@ struct SeenBox {
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool listAttached = false;  // what `attached` told while the box was up
 };
 
 inline QObject& PendingAnswers() {
@@ -26,12 +28,14 @@ inline void CancelPendingAnswers() {
 }
 
 // The next message box that becomes the active modal window is answered with `button`.
-inline std::shared_ptr<SeenBox> AnswerNextBox(QMessageBox::StandardButton button) {
+// `attached`, when given, is asked while the box is up (what lies behind it).
+inline std::shared_ptr<SeenBox> AnswerNextBox(QMessageBox::StandardButton button,
+                                              std::function<bool()> attached = {}) {
     auto seen = std::make_shared<SeenBox>();
     auto* timer = new QTimer(&PendingAnswers());
     timer->setInterval(5);
     auto ticks = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, seen, button, ticks] {
+    QObject::connect(timer, &QTimer::timeout, [timer, seen, button, ticks, attached] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr) {
             if (++*ticks > 1000) {  // nobody asked within 5 s
@@ -44,6 +48,7 @@ inline std::shared_ptr<SeenBox> AnswerNextBox(QMessageBox::StandardButton button
         seen->title = box->windowTitle();
         seen->text = box->text();
         seen->icon = box->icon();
+        seen->listAttached = attached && attached();
         timer->stop();
         timer->deleteLater();
         if (QAbstractButton* b = box->button(button))

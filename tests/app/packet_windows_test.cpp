@@ -188,37 +188,53 @@ class PacketWindowsTest : public QObject {
         QCOMPARE(ref->qMain.AsInteger("id"), 2);
     }
 
+    // A refused file, or one whose line fails as it runs: the message names the file or the
+    // packet and line, nothing of it is written, and the user's list stays behind the box.
     void refusedFiles_data() {
         QTest::addColumn<int>("number");
-        QTest::addColumn<bool>("packet");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("out of order") << 3 << true
+        QTest::addColumn<QStringList>("lines");  // empty: not a packet at all
+        QTest::addColumn<QString>("message");    // %1: the file
+        const QStringList sound = {QString::fromStdString(orv::test::PrepLine(100, "Сто"))};
+        QTest::newRow("out of order") << 3 << sound
                                       << "Установка невозможна, не все предыдущие пакеты "
                                          "установлены.";
-        QTest::newRow("installed") << 1 << true << "Пакет №1 уже установлен.";
-        QTest::newRow("not a packet") << 0 << false << "Error.";
+        QTest::newRow("installed") << 1 << sound << "Пакет №1 уже установлен.";
+        QTest::newRow("not a packet")
+            << 0 << QStringList() << "Файл %1 повреждён: это не сжатый пакет обновления (zlib)";
+        QTest::newRow("a bad third line")
+            << 2
+            << QStringList{QString::fromStdString(orv::test::PrepLine(100, "Сто")),
+                           QString::fromStdString(orv::test::PrepLine(101, "Сто один")),
+                           QStringLiteral("102|x")}
+            << "Пакет №2, препараты, строка 3: 2 Неверная структура пакета (2)";
+        QTest::newRow("a line failing as it runs")
+            << 2 << QStringList{QString::fromStdString(orv::test::PrepLine(100, "Сто", {{2, ""}}))}
+            << "«» не является целым числом (пакет №2, препараты, строка 1)";
     }
     void refusedFiles() {
         QFETCH(int, number);
-        QFETCH(bool, packet);
+        QFETCH(QStringList, lines);
         QFETCH(QString, message);
         fixture->Exec("insert into packets (id, dt) values (1, 46000.5)");
         const std::string path = fixture->dir.file("chosen.pckt");
-        if (packet) {
-            orv::test::WritePacket(path, number, Preparations(100, 3));
+        if (!lines.isEmpty()) {
+            std::vector<std::string> preps;
+            for (const QString& l : lines)
+                preps.push_back(l.toStdString());
+            orv::test::WritePacket(path, number, preps);
         } else {
-            fixture->Exec("select 1");
             FILE* f = fopen(path.c_str(), "wb");
             fputs("not a packet at all", f);
             fclose(f);
         }
         orv::app::UpdateWindow window(*host, *engine);
         window.SetFileChooser([&](QWidget*) { return QString::fromStdString(path); });
-        auto box = AnswerNextBox(QMessageBox::Ok);
+        auto box = AnswerNextBox(QMessageBox::Ok, [this] { return host->attached; });
         window.Button2Click();
         QVERIFY(box->seen);
-        QCOMPARE(box->text, message);
+        QVERIFY2(box->text == message.arg(QString::fromStdString(path)), qPrintable(box->text));
         QCOMPARE(box->icon, QMessageBox::Critical);
+        QVERIFY(box->listAttached);
         QCOMPARE(Count(fixture->path(), "select count(*) from b"), 2);
         QCOMPARE(ref->qMain.AsInteger("id"), 2);
         QVERIFY(host->attached);

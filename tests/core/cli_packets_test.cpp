@@ -140,13 +140,15 @@ TEST(CliPackets, PackApplyStatsAndRefusals) {
     Result failed = Cli("apply --dir " + d + " " + d + "2.pckt");
     EXPECT_EQ(failed.code, 1) << failed.out;
     EXPECT_EQ(failed.out.find("строки до неё записаны"), std::string::npos) << failed.out;
-    EXPECT_NE(failed.out.find("ничего не записано"), std::string::npos) << failed.out;
+    EXPECT_NE(failed.out.find("строка 1: «абв» не является целым числом (ничего не записано)"),
+              std::string::npos)
+        << failed.out;
 
     Result stats = Cli("stats --dir " + d);
     EXPECT_EQ(stats.code, 0);
     EXPECT_NE(stats.out.find("\n1\t"), std::string::npos) << stats.out;
     EXPECT_NE(stats.out.find("\t1\n"), std::string::npos) << stats.out;
-    EXPECT_NE(stats.out.find("В базе 1 записей."), std::string::npos) << stats.out;
+    EXPECT_NE(stats.out.find("В базе 1 запись."), std::string::npos) << stats.out;
 
     Result gen = Cli("generate --out " + d + "gen --preparations 50 --seed 3");
     EXPECT_EQ(gen.code, 0) << gen.out;

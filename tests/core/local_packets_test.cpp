@@ -48,7 +48,7 @@ TEST(LocalPackets, StatisticsCountThePreparationsEachPacketChangedLast) {
     EXPECT_EQ(h.upd.packets[1].text, "2 (" + h.rows[1].dtText + ")");
     EXPECT_EQ(PacketListSql(2), "select * from b where status=2");
     EXPECT_EQ(ShowPacketQuestion(2), "Показать пакет обновления №2?");
-    EXPECT_EQ(TotalRecordsText(2), "В базе 2 записей.");
+    EXPECT_EQ(TotalRecordsText(2), "В базе 2 записи.");
 }
 
 // The demo sources pack and apply in order into a browsable reference.

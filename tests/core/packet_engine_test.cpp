@@ -125,7 +125,9 @@ TEST_F(Engine, BadFilesAreRefusedWithTheirMessagesAndChangeNothing) {
     };
     const std::vector<Case> cases = {
         {File("none.pckt"), "Файл " + File("none.pckt") + " не найден!"},
-        {write("random.pckt", "this is not a zlib stream at all"), "Error"},
+        // Named, and called damaged: not zlib's bare "Error".
+        {write("random.pckt", "this is not a zlib stream at all"),
+         "Файл " + File("random.pckt") + " повреждён: это не сжатый пакет обновления (zlib)"},
         {write("cut.pckt", whole.substr(0, whole.size() / 2)),
          "Файл " + File("cut.pckt") +
              " повреждён: пакет обновления обрывается раньше конца данных"},
@@ -165,7 +167,7 @@ TEST_F(Engine, BadFilesAreRefusedWithTheirMessagesAndChangeNothing) {
     EXPECT_EQ(Snapshot(), before);
     // A sound packet that packs tight (one long repeated field) is no bomb below 64 MB.
     orv::test::WriteBombPacket(File("tight.pckt"), 1, size_t{8} << 20);
-    EXPECT_EQ(PacketFileDamage(File("tight.pckt"), 1), "");
+    EXPECT_EQ(PacketFileDamage(File("tight.pckt"), 1).find("вырастает"), std::string::npos);
     // Bytes after the end of the stream are ignored.
     write("tail.pckt", whole + "garbage");
     EXPECT_EQ(RunToEnd(File("tail.pckt"))->CurrentState(), PacketRun::State::Completed);
@@ -250,21 +252,21 @@ TEST_F(Engine, RowRuleAcrossPacketsTwoThreeAndFour) {
     EXPECT_EQ(Stored("select pname from i where id=1"), "Север-2");
 
     // Packet 3: manufacturers and groups still need 3 fields.
-    WritePacket(File("3.pckt"), 3, {}, {"1|Два поля"});
-    auto run3 = ApplyPacket(*ref, File("3.pckt"));
-    EXPECT_EQ(FailureOf(*run3), "4 Неверная структура пакета (2)");
+    EXPECT_EQ(Message([&] { Apply(3, {}, {"1|Два поля"}); }),
+              "Пакет №3, производители, строка 1: 4 Неверная структура пакета (2)");
     EXPECT_EQ(Message([&] { Apply(3, {}, {}, {"1|Два поля"}); }),
-              "6 Неверная структура пакета (2)");
+              "Пакет №3, группы, строка 1: 6 Неверная структура пакета (2)");
     Apply(3, {PrepLine(2, "Анальгин-3", {{22, ""}})}, {"1|~|"});
     EXPECT_TRUE(IsNull(Cell("select g from b where id=2")));   // an empty group clears it
     EXPECT_EQ(Stored("select pname from i where id=1"), "~");  // no "~" marker in these lines
 
     // Packet 4: exactly 2 fields; a preparation line needs 22.
-    EXPECT_EQ(Message([&] { Apply(4, {}, {"1|Три|поля"}); }), "4 Неверная структура пакета (3)");
+    EXPECT_EQ(Message([&] { Apply(4, {}, {"1|Три|поля"}); }),
+              "Пакет №4, производители, строка 1: 4 Неверная структура пакета (3)");
     EXPECT_EQ(Message([&] { Apply(4, {PrepLine(5, "Двадцать один", {}, true)}); }),
-              "2 Неверная структура пакета (21)");
+              "Пакет №4, препараты, строка 1: 2 Неверная структура пакета (21)");
     EXPECT_EQ(Message([&] { Apply(4, {PrepLine(5, "x") + "|лишнее"}); }),
-              "2 Неверная структура пакета (23)");
+              "Пакет №4, препараты, строка 1: 2 Неверная структура пакета (23)");
     Apply(4, {}, {"1|Север-4"}, {"1|Группа-4"});
     EXPECT_EQ(Text("select pname from g where id=1"), "Группа-4");
 }
@@ -369,54 +371,70 @@ TEST_F(Engine, TheTicksWritesAreCommittedForAnotherWriterAndWhenTheRunIsDropped)
     EXPECT_EQ(othersCount(), 3);
 }
 
-TEST_F(Engine, AFailingFirstLineWritesNothingAndAHugeLineIsRefusedShortly) {
+TEST_F(Engine, AHugeLineIsRefusedShortlyAndWritesNothing) {
     Apply(1, {});
     Apply(2, {});  // packet 2 would not read the group field
     const std::string huge(20 * 1024 * 1024, '7');
     WritePacket(File("3.pckt"), 3,
-                {PrepLine(5, "Огромная группа", {{22, huge + "x"}}), PrepLine(6, "После")});
-    auto run = ApplyPacket(*ref, File("3.pckt"));
-    const std::string message = FailureOf(*run);
+                {PrepLine(6, "До"), PrepLine(5, "Огромная группа", {{22, huge + "x"}})});
+    const std::string message = Message([&] { ApplyPacket(*ref, File("3.pckt")); });
     EXPECT_LT(message.size(), 300u);
     // A line this long is refused before its fields are read, so nothing of it is quoted.
-    EXPECT_NE(message.find("длиннее 4 МБ"), std::string::npos) << message;
-    EXPECT_EQ(run->FailedLine(), 1u);
-    EXPECT_EQ(run->RowsWritten(), 0u);
+    EXPECT_EQ(message.rfind("Пакет №3, препараты, строка 2: Строка пакета длиннее 4 МБ", 0), 0u)
+        << message;
     EXPECT_EQ(Int("select count(*) from b"), 0);
 }
 
-TEST_F(Engine, AFailingLineEndsTheRunAndKeepsTheRowsBeforeIt) {
+// A line of bad structure refuses the whole packet before its first row: the lines before it
+// are not written, so the sound packet under that number later finds no row of it. A line that
+// fails only as it is written (a new row without its kind) ends the run there, rows before it
+// kept.
+TEST_F(Engine, ABadLineRefusesThePacketBeforeAnyRow) {
     struct Case {
         std::string badLine;
         std::string message;
+        bool beforeAnyRow;
     };
     const std::vector<Case> cases = {
-        {"абв|0|Имя", "«абв» не является целым числом"},
-        {PrepLine(5, "Плохая группа", {{22, "-7a"}}), "«-7a» не является целым числом"},
-        {PrepLine(5, "Плохой статус", {{5, "новый"}}), "«новый» не является целым числом"},
-        {PrepLine(5, "Плохой cmd", {{2, "?"}}), "«?» не является целым числом"},
-        {"5|7|Мало|полей|0", "2 Неверная структура пакета (5)"},
+        {"абв|0|Имя", "«абв» не является целым числом", true},
+        {PrepLine(5, "Плохая группа", {{22, "-7a"}}), "«-7a» не является целым числом", true},
+        {PrepLine(5, "Плохой статус", {{5, "новый"}}), "«новый» не является целым числом", true},
+        {PrepLine(5, "Плохой cmd", {{2, "?"}}), "«?» не является целым числом", true},
+        {"5|7|Мало|полей|0", "2 Неверная структура пакета (5)", true},
+        {PrepLine(5, "Без cmd", {{2, ""}}), "«» не является целым числом", false},
     };
     Apply(1, {});
     Apply(2, {});  // packet 2 would not read the group field
     int packet = 2;
     for (const auto& c : cases) {
         ++packet;
+        SCOPED_TRACE(c.badLine);
         const std::string extra = packet < 4 ? "|" : "";
         WritePacket(
             File("p.pckt"), packet,
             {PrepLine(100 + packet, "До"), c.badLine, PrepLine(200 + packet, "После")},
             {std::to_string(packet) + "|И" + extra, std::to_string(100 + packet) + "|И2" + extra});
-        auto run = ApplyPacket(*ref, File("p.pckt"));
-        EXPECT_EQ(FailureOf(*run), c.message) << c.badLine;
-        EXPECT_EQ(run->CurrentState(), PacketRun::State::Failed);
-        EXPECT_EQ(run->FailedSection(), "препараты");
-        EXPECT_EQ(run->FailedLine(), 2u);
-        EXPECT_EQ(run->RowsWritten(), 2u);  // the first preparation and the first manufacturer
-        EXPECT_EQ(Int("select count(*) from b where id=" + std::to_string(100 + packet)), 1);
-        EXPECT_EQ(Int("select count(*) from i where id=" + std::to_string(packet)), 1);
-        // The rest of the failing step is not applied.
-        EXPECT_EQ(Int("select count(*) from i where id=" + std::to_string(100 + packet)), 0);
+        const std::int64_t written = c.beforeAnyRow ? 0 : 1;
+        if (c.beforeAnyRow) {
+            try {
+                ApplyPacket(*ref, File("p.pckt"));
+                ADD_FAILURE() << "the packet was not refused";
+            } catch (const PacketDamaged& e) {
+                EXPECT_EQ(std::string(e.what()), "Пакет №" + std::to_string(packet) +
+                                                     ", препараты, строка 2: " + c.message);
+            }
+        } else {
+            auto run = ApplyPacket(*ref, File("p.pckt"));
+            EXPECT_EQ(FailureOf(*run), c.message);
+            EXPECT_EQ(run->CurrentState(), PacketRun::State::Failed);
+            EXPECT_EQ(run->FailedSection(), "препараты");
+            EXPECT_EQ(run->FailedLine(), 2u);
+            EXPECT_EQ(run->RowsWritten(), 2u);  // the first preparation and the first manufacturer
+            // The rest of the failing step is not applied.
+            EXPECT_EQ(Int("select count(*) from i where id=" + std::to_string(100 + packet)), 0);
+        }
+        EXPECT_EQ(Int("select count(*) from b where id=" + std::to_string(100 + packet)), written);
+        EXPECT_EQ(Int("select count(*) from i where id=" + std::to_string(packet)), written);
         EXPECT_EQ(Int("select count(*) from b where id=" + std::to_string(200 + packet)), 0);
         EXPECT_EQ(Int("select count(*) from packets where id=" + std::to_string(packet)), 0);
         // The corrected packet under the same number then goes in.

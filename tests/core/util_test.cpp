@@ -13,6 +13,7 @@
 #include "util/cp1251.h"
 #include "util/error.h"
 #include "util/inflate.h"
+#include "util/russian_count.h"
 #include "util/stored_forms.h"
 #include "util/text.h"
 #include "util/user_socket.h"
@@ -36,6 +37,24 @@ TEST(Cp1251, RoundTripsAndClassifiesTheWholeCodePage) {
     EXPECT_FALSE(IsLetter(U'5'));
     EXPECT_FALSE(IsLetter(U'№'));
     EXPECT_FALSE(IsLetter(U'日'));
+}
+
+// Numbers agree with their nouns: "42 препарата", "1 шаг", "11 шагов", "21 день".
+TEST(RussianCount, TheNounAgreesWithTheNumber) {
+    const std::pair<std::int64_t, const char*> steps[] = {
+        {0, "0 шагов"},     {1, "1 шаг"},
+        {2, "2 шага"},      {4, "4 шага"},
+        {5, "5 шагов"},     {11, "11 шагов"},
+        {12, "12 шагов"},   {14, "14 шагов"},
+        {21, "21 шаг"},     {22, "22 шага"},
+        {101, "101 шаг"},   {111, "111 шагов"},
+        {112, "112 шагов"}, {1000001, "1000001 шаг"},
+    };
+    for (const auto& [n, text] : steps)
+        EXPECT_EQ(CountText(n, kStepForms), text);
+    EXPECT_EQ(CountText(42, kPreparationForms), "42 препарата");
+    EXPECT_EQ(CountText(1, kRecordForms), "1 запись");
+    EXPECT_EQ(CountText(25, kDayForms), "25 дней");
 }
 
 TEST(Scramble, IsItsOwnInverseAndStopsAtNul) {

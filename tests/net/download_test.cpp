@@ -88,7 +88,8 @@ TEST_F(DownloadTest, TimerDrivenPumpingGetsTheSameFile) {
     }
     EXPECT_EQ(d.CurrentState(), PacketDownload::State::Completed) << d.Error();
     EXPECT_TRUE(ReadAll(dir_.file("3.pckt")) == packet);
-    EXPECT_EQ(d.ProgressText(), "Скачано: 195 kb");
+    EXPECT_EQ(d.ProgressText(),
+              "Скачано: " + ByteSizeText(static_cast<std::int64_t>(packet.size())));
 }
 
 TEST_F(DownloadTest, RefusedRequestsCreateNoLocalFile) {
@@ -206,7 +207,7 @@ TEST_F(DownloadTest, CancelKeepsTheOlderPacketAndThePartialFile) {
     while (d.Received() < 5000 && d.Pump(50) == PacketDownload::State::Running) {
     }
     ASSERT_EQ(d.CurrentState(), PacketDownload::State::Running);
-    EXPECT_EQ(d.ProgressText(), "Скачано: 4 kb из 48 kb (10%)");
+    EXPECT_EQ(d.ProgressText(), "Скачано: 4,9 КБ из 48,8 КБ (10%)");
     d.Cancel();
     EXPECT_EQ(d.CurrentState(), PacketDownload::State::Cancelled);
     EXPECT_EQ(d.Pump(), PacketDownload::State::Cancelled);
@@ -233,11 +234,20 @@ TEST_F(DownloadTest, ThroughTheProxy) {
 }
 
 TEST(DownloadProgressTest, Texts) {
-    EXPECT_EQ(DownloadProgressText(3072, 5000), "Скачано: 3 kb из 4 kb (61%)");
+    EXPECT_EQ(DownloadProgressText(3072, 5000), "Скачано: 3,0 КБ из 4,9 КБ (61%)");
     EXPECT_EQ(DownloadPercent(3072, 5000), 61);
-    EXPECT_EQ(DownloadProgressText(6000, 5000), "Скачано: 5 kb из 4 kb (120%)");
+    EXPECT_EQ(DownloadProgressText(6000, 5000), "Скачано: 5,9 КБ из 4,9 КБ (120%)");
     EXPECT_EQ(DownloadPercent(6000, 5000), 100);
-    EXPECT_EQ(DownloadProgressText(2048, 0), "Скачано: 2 kb");
+    EXPECT_EQ(DownloadProgressText(2048, 0), "Скачано: 2,0 КБ");
+    // A small packet is not "0 kb of 0 kb": its true size, in the unit that shows it.
+    EXPECT_EQ(DownloadProgressText(996, 996), "Скачано: 996 байт из 996 байт (100%)");
+    const std::pair<std::int64_t, const char*> sizes[] = {
+        {1, "1 байт"},        {2, "2 байта"},     {1023, "1023 байта"},
+        {1024, "1,0 КБ"},     {102400, "100 КБ"}, {10 * 1024 * 1024, "10,0 МБ"},
+        {5400000, "5273 КБ"},
+    };
+    for (const auto& [bytes, text] : sizes)
+        EXPECT_EQ(ByteSizeText(bytes), text) << bytes;
     EXPECT_EQ(DownloadPercent(2048, -1), -1);
 }
 

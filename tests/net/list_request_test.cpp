@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
+#include "net/curl_common.h"
 #include "net/list_request.h"
 #include "net/net_texts.h"
 #include "net/server_address.h"
@@ -124,6 +126,48 @@ TEST_F(ListRequestTest, FailuresAreConnectionErrors) {
         r.maxBytes = 4096;
         EXPECT_NE(FailureDetail(r).find("4096"), std::string::npos);
     }
+}
+
+// Each failure is a Russian sentence that says what failed: the server or the proxy, and how.
+TEST_F(ListRequestTest, FailuresSayWhatFailedInRussian) {
+    test::ServeProcess serve(root_.str());
+    const std::string closed = std::to_string(test::FreePort());
+    struct Case {
+        const char* what;
+        std::string url;
+        bool proxy;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"server refuses", "http://127.0.0.1:" + closed + "/", false,
+         "не удалось подключиться: сервер обновлений 127.0.0.1:" + closed +
+             " не принимает соединения"},
+        {"proxy refuses", serve.address(), true,
+         "не удалось подключиться: прокси-сервер 127.0.0.1:" + closed + " не принимает соединения"},
+        {"TLS to a plain server", "https://127.0.0.1:" + std::to_string(serve.port()) + "/", false,
+         "защищённое соединение (TLS) с сервером обновлений 127.0.0.1:" +
+             std::to_string(serve.port()) + " не установлено"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListRequest r = Request(c.url);
+        if (c.proxy)
+            r.proxy = {true, "127.0.0.1", closed, "", ""};
+        const std::string detail = FailureDetail(r);
+        EXPECT_EQ(detail.rfind(c.expected, 0), 0u) << detail;
+        // Nothing of curl's English is left.
+        EXPECT_EQ(detail.find("onnect"), std::string::npos) << detail;
+    }
+    // A name that does not resolve, without asking any name server: the sentence alone.
+    net_detail::EnsureCurlInit();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    curl_easy_setopt(curl.get(), CURLOPT_URL, "http://updates.example:8080/orvanta/");
+    const ProxySettings proxy{true, "proxy.example", "3128", "", ""};
+    EXPECT_EQ(net_detail::TransferFailure(curl.get(), CURLE_COULDNT_RESOLVE_HOST, "", {}, {}),
+              "не найден адрес: имя сервера обновлений updates.example:8080 не удалось разрешить "
+              "(DNS)");
+    EXPECT_EQ(net_detail::TransferFailure(curl.get(), CURLE_COULDNT_RESOLVE_PROXY, "", {}, proxy),
+              "не найден адрес: имя прокси-сервера proxy.example:3128 не удалось разрешить (DNS)");
 }
 
 TEST_F(ListRequestTest, ProgressSeesTheBytesAndCanAbort) {

@@ -140,7 +140,7 @@ TEST_F(MirrorTest, CheckFindsEveryKindOfDamage) {
              auto size = fs::file_size(r / "2.pckt");
              WriteFile(r / "2.pckt", std::string(size, 'z'));
          },
-         "пакет 2.pckt: Error"},
+         "2.pckt повреждён: это не сжатый пакет обновления (zlib)"},
         {"another number",
          [](const fs::path& r) {
              fs::remove(r / "3.pckt");

@@ -17,6 +17,7 @@
 #include "support/net_servers.h"
 #include "support/packet_builder.h"
 #include "support/run_command.h"
+#include "update/packet_file.h"
 #include "update/update_lock.h"
 
 namespace orv {
@@ -108,6 +109,42 @@ TEST_F(UpdateCliTest, FullUpdateFromAnEmptyReference) {
     EXPECT_EQ(r.output.find("Скачиваем"), std::string::npos) << r.output;
 }
 
+// orvanta-cli status gives a script the reference's age; exit 1 while it is overdue.
+TEST_F(UpdateCliTest, StatusTellsHowCurrentTheReferenceIs) {
+    const std::string closed = "http://127.0.0.1:" + std::to_string(test::FreePort()) + "/";
+    auto status = [&](const std::string& server) {
+        return RunShell("ORVANTA_UPDATE_SERVER=" + server + " " + kCli + " status --dir " +
+                        ref_.str());
+    };
+    Result r = status(closed);
+    EXPECT_EQ(r.code, 1) << r.output;  // never reached: overdue
+    EXPECT_NE(r.output.find("Последний пакет: нет"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Последняя удачная проверка: никогда"), std::string::npos) << r.output;
+
+    ASSERT_EQ(Update(closed).code, 1);
+    r = status(closed);
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("Ошибка соединения с сервером. (не удалось подключиться: сервер "
+                            "обновлений 127.0.0.1:"),
+              std::string::npos)
+        << r.output;
+
+    Serve({1, 2, 3});
+    ASSERT_EQ(Update(serve_->address()).code, 0);
+    r = status(serve_->address());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("Последний пакет: 3\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Последняя удачная проверка: никогда"), std::string::npos) << r.output;
+
+    // Not reached for longer than the setting allows: overdue, with the days said.
+    Setting("lastcheckok", "2020-01-01 00:00:00");
+    r = status(serve_->address());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("Сервер обновлений недоступен "), std::string::npos) << r.output;
+    Setting("overduedays", "100000");
+    EXPECT_EQ(status(serve_->address()).code, 0);
+}
+
 TEST_F(UpdateCliTest, PacketsOnDiskAreInstalledWithoutDownloading) {
     Serve({2, 3});  // the server no longer has packet 1
     fs::copy_file(packets_->file("1.pckt"), ref_.file("1.pckt"));
@@ -161,16 +198,59 @@ std::string ReadAll(const std::string& path) {
 
 // A damaged N.pckt on disk is set aside as N.pckt.bad and fetched again once the server has
 // the packet; without the packet on the server it stays and the run fails saying so.
+// Every row of b, i and g as a clean install leaves it (the time of writing aside).
+std::string Rows(const std::string& file) {
+    Database db(file);
+    std::string out;
+    for (const char* sql : {"select id, status, pname, synonim, g from b order by id",
+                            "select id, status, hex(pname) from i order by id",
+                            "select id, status, pname from g order by id"}) {
+        Statement st = db.Prepare(sql);
+        while (st.Step()) {
+            for (int c = 0; c < st.ColumnCount(); ++c)
+                out += st.ColumnText(c) + "|";
+            out += "\n";
+        }
+    }
+    return out;
+}
+
 TEST_F(UpdateCliTest, ADamagedPacketOnDiskIsFetchedAgain) {
     const std::string good = ReadAll(packets_->file("1.pckt"));
     test::TempDir bombDir;
     test::WriteBombPacket(bombDir.file("1.pckt"), 1, size_t{200} << 20);
+    // Inflates, but its third line has two fields; its first line names another preparation,
+    // which would stay behind if the lines before the bad one were written.
+    PacketContent badLine = ParsePacketText(ReadPacketText(packets_->file("1.pckt")));
+    ASSERT_GE(badLine.preparations.size(), 3u);
+    {
+        std::string& first = badLine.preparations[0];
+        const size_t name = first.find('\x03', first.find('\x03') + 1) + 1;
+        first.replace(name, first.find('\x03', name) - name, "Bad name");
+        badLine.preparations[2] =
+            badLine.preparations[2].substr(0, badLine.preparations[2].find('\x03')) + "\x03x";
+    }
+    WritePacketFile(bombDir.file("badline.pckt"), BuildPacketText(badLine));
     const std::vector<std::pair<const char*, std::string>> damages = {
         {"cut short", good.substr(0, good.size() / 2)},
         {"right-sized garbage", std::string(good.size(), '\x5a')},
         {"another packet", ReadAll(packets_->file("2.pckt"))},
         {"a zip bomb", ReadAll(bombDir.file("1.pckt"))},
+        {"a bad third line", ReadAll(bombDir.file("badline.pckt"))},
     };
+    std::string clean;
+    {
+        test::TempDir ref, root;
+        ASSERT_EQ(RunShell(kCli + " init --dir " + ref.str()).code, 0);
+        fs::copy_file(packets_->file("1.pckt"), root.file("1.pckt"));
+        fs::copy_file(packets_->file("2.pckt"), root.file("2.pckt"));
+        test::ServeProcess serve(root.str());
+        ASSERT_EQ(RunShell("ORVANTA_UPDATE_SERVER=" + serve.address() + " " + kCli +
+                           " update --dir " + ref.str())
+                      .code,
+                  0);
+        clean = Rows(ref.file("source.bin"));
+    }
     for (const auto& [what, bytes] : damages) {
         SCOPED_TRACE(what);
         test::TempDir ref, root;
@@ -194,10 +274,13 @@ TEST_F(UpdateCliTest, ADamagedPacketOnDiskIsFetchedAgain) {
         EXPECT_NE(r.output.find("Скачиваем пакет №1..."), std::string::npos) << r.output;
         EXPECT_EQ(ReadAll(ref.file("1.pckt.bad")), bytes);
         EXPECT_EQ(ReadAll(ref.file("1.pckt")), good);
-        Database db(ref.file("source.bin"));
-        Statement st = db.Prepare("select count(*) from packets");
-        st.Step();
-        EXPECT_EQ(st.ColumnInt(0), 2);
+        {
+            Database db(ref.file("source.bin"));
+            Statement st = db.Prepare("select count(*) from packets");
+            st.Step();
+            EXPECT_EQ(st.ColumnInt(0), 2);
+        }
+        EXPECT_EQ(Rows(ref.file("source.bin")), clean);
     }
 }
 

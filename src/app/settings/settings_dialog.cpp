@@ -5,6 +5,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFontDialog>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -21,6 +23,7 @@
 #include "app/shell/error_box.h"
 #include "app/shell/run_reported.h"
 #include "settings/settings_keys.h"
+#include "update/check_record.h"
 
 namespace orv::app {
 
@@ -134,8 +137,22 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     // Page 3.
     auto* page3 = new QWidget;
     tCheckUp = new QCheckBox(Q("Проверять обновление при запуске"), page3);
+    // The open program's own checks, for a workstation where it is never closed.
+    sePeriod = new QSpinBox(page3);
+    sePeriod->setObjectName(QStringLiteral("sePeriod"));
+    sePeriod->setRange(0, kLongestCheckHours);
+    sePeriod->setSpecialValueText(Q("не проверять"));
+    sePeriod->setSuffix(Q(" ч"));
+    seOverdue = new QSpinBox(page3);
+    seOverdue->setObjectName(QStringLiteral("seOverdue"));
+    seOverdue->setRange(1, 365);
+    seOverdue->setSuffix(Q(" дн."));
+    auto* checks = new QFormLayout;
+    checks->addRow(Q("Проверять обновления в открытой программе каждые"), sePeriod);
+    checks->addRow(Q("Предупреждать, если сервер недоступен дольше"), seOverdue);
     auto* p3 = new QVBoxLayout(page3);
     p3->addWidget(tCheckUp);
+    p3->addLayout(checks);
     p3->addStretch();
     pc->addTab(page3, Q("Дополнительно"));
 

@@ -17,6 +17,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
+class QSpinBox;
 class QToolButton;
 
 namespace orv::app {
@@ -98,6 +99,8 @@ class SettingsDialog : public QDialog {
     QToolButton* ToolButton2 = nullptr;  // down
     QToolButton* ToolButton3 = nullptr;  // to the beginning
     QToolButton* ToolButton7 = nullptr;  // to the end
+    QSpinBox* sePeriod = nullptr;        // hours between the open program's checks; 0: none
+    QSpinBox* seOverdue = nullptr;       // days without the server before the warning line
     QCheckBox* tCheckUp = nullptr;
 
   public slots:

@@ -60,7 +60,7 @@ class PictureLabel : public QLabel {
 AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("О программе"));
-    setFixedSize(416, 206);
+    setFixedSize(416, 276);  // the reference's age below the picture
     setModal(true);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -103,13 +103,24 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent, Qt::Tool) {
     ok->setGeometry(322, 168, 80, 26);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    age_ = new QLabel(this);
+    age_->setObjectName(QStringLiteral("lbReferenceAge"));
+    age_->setGeometry(12, 200, 392, 70);
+    age_->setWordWrap(true);
+    age_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void AboutWindow::showEvent(QShowEvent* e) {
     version_->setText(QStringLiteral("версия: 3.1"));
+    age_->setText(referenceAge ? referenceAge() : QString());
     if (parentWidget())
         move(parentWidget()->geometry().center() - rect().center());
     QDialog::showEvent(e);
+}
+
+QString AboutWindow::ReferenceAgeText() const {
+    return age_->text();
 }
 
 QString AboutWindow::VersionText() const {

@@ -1,6 +1,7 @@
 #pragma once
 // "О программе": picture, titles, version and two links.
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 
@@ -14,12 +15,16 @@ class AboutWindow : public QDialog {
   public:
     explicit AboutWindow(QWidget* parent = nullptr);
     QString VersionText() const;
+    // The reference's age (last packet, last time the server was reached), read at each show.
+    std::function<QString()> referenceAge;
+    QString ReferenceAgeText() const;
 
   protected:
     void showEvent(QShowEvent* e) override;
 
   private:
     QLabel* version_;
+    QLabel* age_ = nullptr;
 };
 
 }  // namespace orv::app

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "app/display/description_controller.h"
@@ -17,11 +18,13 @@
 #include "app/shell/main_window.h"
 #include "app/shell/own_windows.h"
 #include "app/shell/program_state.h"
+#include "app/shell/run_reported.h"
 #include "app/update/packet_core.h"
 #include "app/update/packet_run_window.h"
 #include "app/update/packet_stats_window.h"
 #include "app/update/update_window.h"
 #include "settings/settings_store.h"
+#include "update/check_record.h"
 #include "update/local_packets.h"
 
 namespace orv::app {
@@ -48,7 +51,22 @@ LocalWindows::LocalWindows(ProgramState& state, MainWindow& main, SettingsTarget
 }
 
 void LocalWindows::OpenSettings(int pageIndex) {
-    settingsDialog->Open(static_cast<SettingsDialog::Page>(pageIndex));
+    // The check period and the overdue days live in the settings table beside the controls'
+    // keys; they are read before and written after the dialog.
+    Database* db = state_.HasReference() ? &state_.Ref().Db() : nullptr;
+    if (db != nullptr) {
+        settingsDialog->sePeriod->setValue(CheckPeriodHours(*db));
+        settingsDialog->seOverdue->setValue(OverdueDays(*db));
+    }
+    const int result = settingsDialog->Open(static_cast<SettingsDialog::Page>(pageIndex));
+    if (result != QDialog::Accepted || db == nullptr)
+        return;
+    RunReported(settingsDialog, [&] {
+        SetCheckPeriodHours(*db, settingsDialog->sePeriod->value());
+        SetOverdueDays(*db, settingsDialog->seOverdue->value());
+    });
+    if (checkPeriodChanged)
+        checkPeriodChanged(settingsDialog->sePeriod->value());
 }
 
 void LocalWindows::OpenExtSearchDialog() {
@@ -139,6 +157,10 @@ int LocalWindows::NewestAvailablePacket() const {
 
 bool LocalWindows::BackgroundMode() const {
     return state_.background;
+}
+
+bool LocalWindows::Unattended() const {
+    return state_.Unattended();
 }
 
 void LocalWindows::OpenInternetUpdate() {

@@ -40,6 +40,8 @@ class LocalWindows : public SearchHost, public UpdateHost, public SettingsDialog
     void OpenPacketList();
     // The internet update window; a placeholder until it exists.
     std::function<void()> openInternetUpdate;
+    // The open program's check period was set in the settings dialog (hours, 0: none).
+    std::function<void(int hours)> checkPeriodChanged;
 
     ExtendedSearchPage* page = nullptr;
     ExtendedSearchDialog* searchDialog = nullptr;
@@ -64,6 +66,7 @@ class LocalWindows : public SearchHost, public UpdateHost, public SettingsDialog
     int LastInstalledPacket() const override;
     int NewestAvailablePacket() const override;
     bool BackgroundMode() const override;
+    bool Unattended() const override;
     void OpenInternetUpdate() override;
 
     // SettingsDialogHost.

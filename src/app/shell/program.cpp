@@ -8,7 +8,9 @@
 #include <QSystemTrayIcon>
 #include <QToolTip>
 #include <QTranslator>
+#include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "app/display/description_controller.h"
 #include "app/display/full_description_window.h"
@@ -23,11 +25,14 @@
 #include "app/shell/program_state.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/splash_window.h"
+#include "app/shell/update_hand_over.h"
 #include "app/shell/yes_no_dialog.h"
 #include "app/update/internet_update.h"
 #include "db/reference.h"
 #include "db/schema.h"
+#include "net/net_texts.h"
 #include "net/server_address.h"
+#include "update/check_record.h"
 #include "update/update_log.h"
 #include "util/paths.h"
 #include "util/program_dir.h"
@@ -47,6 +52,7 @@ ProgramWindows::ProgramWindows(ProgramState& state) : state_(state) {
     SettingsTarget* target = &local->Target();
     main->SetSectionSource(target);
     inet = std::make_unique<InternetUpdate>(state, *main, *target, *yon, *local);
+    about->referenceAge = [this] { return inet->ReferenceAgeText(); };
     partnerHost = std::make_unique<MainPartnerHost>(*main);
     partner = new PartnerController(*partnerHost, main.get());
     main->SetShellHost(this);
@@ -182,6 +188,54 @@ void ApplyHintSettings(QApplication& app) {
     QToolTip::setPalette(tips);
 }
 
+namespace {
+// A scheduled run: the open copy's result as the exit code, or nothing when this run updates
+// the reference itself (`note` then says why, for its log).
+std::optional<int> HandOverToOpenCopy(SingleInstance& single, std::string& note) {
+    std::string dir;
+    try {
+        dir = ProgramDir();
+    } catch (const std::exception&) {
+        return std::nullopt;  // the run's own start reports it
+    }
+    const HandOverBounds bounds = HandOverBoundsFromEnvironment();
+    HandOverOutcome out = HandOverUpdate(single.SocketPath(), dir, bounds);
+    if (out.kind == HandOverOutcome::Kind::NoCopy) {
+        if (single.Claim(false))
+            return std::nullopt;
+        out = HandOverUpdate(single.SocketPath(), dir, bounds);  // a copy started just now
+    }
+    using Kind = HandOverOutcome::Kind;
+    if (out.kind == Kind::NoCopy || out.kind == Kind::OtherFolder)
+        return std::nullopt;  // updates alone, unclaimed: it shows no window anyone could call
+    if (out.kind == Kind::NoAnswer) {
+        note = "Открытая программа не ответила за " +
+               std::to_string(
+                   std::chrono::duration_cast<std::chrono::seconds>(bounds.answer).count()) +
+               " с: обновление идёт без неё";
+        return std::nullopt;
+    }
+    UpdateLog log(dir);
+    const int code = out.kind == Kind::Answered ? out.code : 1;
+    const std::string result =
+        out.kind == Kind::Answered
+            ? out.text
+            : "Открытая программа не сообщила итог обновления за " +
+                  std::to_string(
+                      std::chrono::duration_cast<std::chrono::minutes>(bounds.result).count()) +
+                  " мин";
+    for (const std::string& line :
+         {"Начало обновления (orvanta update), " + ServerAndFolderText(UpdateServerAddress(), dir),
+          std::string(kHandedOverLine), (code == 0 ? "Итог: " : "Ошибка: ") + result,
+          "Конец обновления, код " + std::to_string(code)}) {
+        log.Write(line);
+        std::fprintf(stderr, "orvanta: update: %s\n", line.c_str());
+    }
+    std::fflush(stderr);
+    return code;
+}
+}  // namespace
+
 int RunProgram(int argc, char** argv) {
     Application app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Norvel"));
@@ -191,8 +245,15 @@ int RunProgram(int argc, char** argv) {
     const StartOptions options = ParseCommandLine(QApplication::arguments().mid(1));
 
     SingleInstance single;
-    if (!single.Claim())
+    std::string handOverNote;  // for the log of a scheduled run that updates alone after all
+    if (options.background) {
+        // The scheduled run never brings a window forward: an open copy gets the update.
+        std::optional<int> code = HandOverToOpenCopy(single, handOverNote);
+        if (code)
+            return *code;
+    } else if (!single.Claim()) {
         return 0;
+    }
 
     auto splash = std::make_unique<SplashWindow>();
     if (options.showSplash) {
@@ -210,9 +271,13 @@ int RunProgram(int argc, char** argv) {
         state.background = options.background;
         if (state.background) {
             backgroundDir = ProgramDir();
-            windows.inet->EnterBackground(backgroundDir);
+            windows.inet->EnterBackground(backgroundDir, handOverNote);
             splash->hide();
         }
+        QObject::connect(&single, &SingleInstance::updateRequested, &main,
+                         [&windows](QLocalSocket* socket, const QString& dir) {
+                             windows.inet->AcceptHandOver(socket, dir);
+                         });
         QObject::connect(&single, &SingleInstance::comeForwardRequested, &main, [&main, &state] {
             if (state.background && !main.isVisible())
                 return;
@@ -235,6 +300,8 @@ int RunProgram(int argc, char** argv) {
             // The unattended update decides when to end.
             windows.ArmUpdateCheck();
         } else {
+            windows.inet->SetCheckPeriod(CheckPeriodHours(state.Ref().Db()));
+            windows.inet->RefreshAgeWarning();
             if (QScreen* screen = QApplication::primaryScreen())
                 main.setGeometry(screen->availableGeometry());  // where no window manager maximises
             main.showMaximized();

@@ -20,9 +20,14 @@ struct ProgramState {
     int lastPacket = 0;
     int newestPacket = 0;
     bool background = false;
+    // A scheduled run's update, handed to this open copy, is under way: it runs as the
+    // background run does (no questions, no boxes), and reports to the run that asked.
+    bool handedRun = false;
     bool highlightSearchWords = false;
     PrintRequest printRequest = PrintRequest::None;
 
+    // Nobody is asked: the background run, or a handed-over update in the open program.
+    bool Unattended() const { return background || handedRun; }
     bool HasReference() const { return ref != nullptr; }
     Reference& Ref();  // throws orv::Error when the reference is not open
     const std::string& NameColumn();

@@ -3,13 +3,16 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <cstring>
 
+#include "app/shell/update_hand_over.h"
 #include "util/user_socket.h"
 
 namespace orv::app {
 
 namespace {
 const QByteArray kForward = QByteArrayLiteral("forward\n");
+constexpr qint64 kLongestLine = 8192;
 // Longest wait for another copy that is claiming the socket at the same moment.
 constexpr int kClaimLockWaitMs = 10000;
 }  // namespace
@@ -21,7 +24,7 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::Claim() {
+bool SingleInstance::Claim(bool forward) {
     // Probe, clean-up and listen happen under the lock, so a copy starting at the same moment
     // waits and then finds this one listening instead of deleting its fresh socket.
     QLockFile lock(lockPath_);
@@ -30,8 +33,10 @@ bool SingleInstance::Claim() {
         QLocalSocket probe;
         probe.connectToServer(path_);
         if (probe.waitForConnected(500)) {
-            probe.write(kForward);
-            probe.waitForBytesWritten(500);
+            if (forward) {
+                probe.write(kForward);
+                probe.waitForBytesWritten(500);
+            }
             probe.disconnectFromServer();
             return false;
         }
@@ -48,8 +53,16 @@ bool SingleInstance::Claim() {
         while (QLocalSocket* s = server_->nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
             connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                if (s->readAll().contains("forward"))
-                    emit comeForwardRequested();
+                // A line at most a path long; anything longer is no request of ours.
+                while (s->canReadLine() || s->bytesAvailable() > kLongestLine) {
+                    const QByteArray line = s->readLine(kLongestLine).trimmed();
+                    if (line == "forward") {
+                        emit comeForwardRequested();
+                    } else if (line.startsWith(kUpdateRequest)) {
+                        emit updateRequested(
+                            s, QString::fromUtf8(line.mid(int(std::strlen(kUpdateRequest)))));
+                    }
+                }
             });
         }
     });

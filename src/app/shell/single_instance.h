@@ -1,6 +1,7 @@
 #pragma once
 // One copy of the program per user: the first copy listens on a local server in the user's
 // runtime folder; a later copy connects, asks the first to come forward, and ends.
+#include <QLocalSocket>
 #include <QObject>
 #include <QString>
 
@@ -18,8 +19,8 @@ class SingleInstance : public QObject {
     ~SingleInstance() override;
 
     // True when this is the first copy (it now listens). False when another copy answered;
-    // that copy has been asked to come forward.
-    bool Claim();
+    // that copy has been asked to come forward (unless `forward` is false).
+    bool Claim(bool forward = true);
 
     // The socket and the lock file that guards claiming it.
     const QString& SocketPath() const { return path_; }
@@ -27,6 +28,9 @@ class SingleInstance : public QObject {
 
   signals:
     void comeForwardRequested();
+    // A scheduled run hands its update over: `dir` is its program folder. The socket (owned by
+    // the server) gets the answer lines; it is gone when the run gave up.
+    void updateRequested(QLocalSocket* socket, const QString& dir);
 
   private:
     QString path_;

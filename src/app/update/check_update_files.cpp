@@ -20,7 +20,7 @@ void CheckUpdateFiles(UpdateHost& host, PacketRunWindow& engine) {
     const std::vector<std::string> files = DuePacketFiles(host.Ref().Dir(), last, newest);
     if (files.empty())
         return;
-    if (!host.BackgroundMode()) {
+    if (!host.Unattended()) {
         const auto answer = QMessageBox::question(
             host.Window(), QString::fromStdString(DuePacketsQuestionCaption(files.front())),
             QString::fromUtf8(kDiskPacketsQuestion), QMessageBox::Yes | QMessageBox::No,
@@ -34,7 +34,7 @@ void CheckUpdateFiles(UpdateHost& host, PacketRunWindow& engine) {
         const std::string damage = PacketFileDamage(file, number);
         if (!damage.empty()) {
             SetDamagedPacketAside(file);
-            if (!host.BackgroundMode()) {
+            if (!host.Unattended()) {
                 QMessageBox::warning(host.Window(), QString::fromUtf8(kUpdateWindowCaption),
                                      QString::fromStdString(DamagedPacketNote(number, damage)));
             }

@@ -3,6 +3,7 @@
 
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -90,7 +91,9 @@ void DownloadWindow::Timer1Timer() {
     if (state == PacketDownload::State::Running)
         return;
     if (state == PacketDownload::State::Failed)
-        error_ = QString::fromStdString(download_->Error());
+        error_ = QString::fromStdString(
+            download_->Detail().empty() ? download_->Error()
+                                        : download_->Error() + " (" + download_->Detail() + ")");
     End();
 }
 
@@ -122,8 +125,12 @@ void DownloadWindow::reject() {
 void DownloadWindow::End() {
     Timer1.stop();
     running_ = false;
-    if (isVisible())
+    if (isVisible()) {
         done(cancelled_ ? QDialog::Rejected : QDialog::Accepted);
+        // The packet is complete: the window goes now, not when the next step (an install
+        // that reads the whole packet first) lets the event loop run again.
+        QGuiApplication::sync();
+    }
     emit stopped();
 }
 

@@ -28,6 +28,7 @@
 #include "net/proxy.h"
 #include "net/server_address.h"
 #include "settings/settings_target.h"
+#include "update/check_record.h"
 #include "update/local_packets.h"
 #include "update/packet_engine.h"
 #include "update/packet_file.h"
@@ -48,6 +49,18 @@ QString Q(const std::string& s) {
 
 // An installation failure the installer has already shown: the command just ends.
 struct AlreadyReported {};
+
+// The reference's record of the check: the server reached, or why not.
+void NoteCheck(Database& db, const std::string& failure) {
+    try {
+        if (failure.empty())
+            RecordCheckSuccess(db);
+        else
+            RecordCheckFailure(db, failure);
+    } catch (...) {
+        LogSwallowed("запись о проверке обновлений");
+    }
+}
 
 }  // namespace
 
@@ -248,7 +261,14 @@ void InetUpdateWindow::Timer1Timer() {
             }
             return true;
         };
-        const std::string answer = FetchList(request);
+        std::string answer;
+        try {
+            answer = FetchList(request);
+        } catch (const ListRequestError& e) {
+            NoteCheck(ref.Db(), std::string(e.what()) + " (" + e.Detail() + ")");
+            throw;
+        }
+        NoteCheck(ref.Db(), {});
         std::set<int> installed;
         for (const PacketListItem& p : InitUpd(ref).packets)
             installed.insert(p.id);
@@ -293,7 +313,7 @@ void InetUpdateWindow::Timer1Timer() {
             QDialog::reject();
         return;
     }
-    if (state_.background)
+    if (state_.Unattended())
         Button4Click();
 }
 
@@ -357,12 +377,12 @@ void InetUpdateWindow::Button4Click() {
                     SetDamagedPacketAside(path);
                     const QString damaged = Q(DamagedPacketNote(number, damage));
                     Status(damaged);
-                    if (!state_.background)
+                    if (!state_.Unattended())
                         QMessageBox::warning(this, Q(kInetUpdateCaption), damaged);
                 }
             }
             if (FileExists(path)) {
-                bool install = state_.background;
+                bool install = state_.Unattended();
                 if (!install) {
                     yon_.SetMessage(Q(AlreadyDownloadedText(number)), Q(kInstallNowQuestion));
                     install = yon_.Ask() == 1;
@@ -384,7 +404,7 @@ void InetUpdateWindow::Button4Click() {
                 download_.setWindowTitle(Q(DownloadWindowCaption(number)));
                 try {
                     download_.DownloadFile(request);
-                    download_.Wait(state_.background);
+                    download_.Wait(state_.Unattended());
                 } catch (const std::exception&) {
                     // The packets fetched before the failing one are still installed.
                     for (int k = i; k < lv->topLevelItemCount(); ++k)
@@ -406,6 +426,8 @@ void InetUpdateWindow::Button4Click() {
     } catch (const AlreadyReported&) {
         if (unseen_)
             EndSession();
+        if (state_.Unattended() && installEnded)
+            installEnded();
         return;
     } catch (const std::exception& e) {
         if (unseen_)
@@ -415,13 +437,20 @@ void InetUpdateWindow::Button4Click() {
     }
     if (unseen_)
         EndSession();
-    if (state_.background) {
+    if (state_.Unattended()) {
         if (endProgram)
             endProgram();
         return;
     }
     Timer1.start();
     repaint();
+}
+
+int InetUpdateWindow::NewestListed() const {
+    int newest = 0;
+    for (int i = 0; i < lv->topLevelItemCount(); ++i)
+        newest = std::max(newest, lv->topLevelItem(i)->text(0).toInt());
+    return newest;
 }
 
 void InetUpdateWindow::ApplyPackets() {

@@ -43,6 +43,8 @@ class InetUpdateWindow : public QDialog {
     bool RunUnseen();
     // A run is under way: the list, the downloads or the installs of this window.
     bool Busy() const { return session_; }
+    // The newest packet of the server's last list; 0 before a list came.
+    int NewestListed() const;
 
     void FormShow();
     void Timer1Timer();   // the list request
@@ -70,6 +72,9 @@ class InetUpdateWindow : public QDialog {
     std::function<void(const QString&)> reportConnectionError;
     // Background: the pass is complete.
     std::function<void()> endProgram;
+    // Unattended: a packet run ended without its packet (stopped by the user, or failed and
+    // already reported); the run ends here.
+    std::function<void()> installEnded;
     // Background: a line for the update log (each download with its bytes and seconds).
     std::function<void(const std::string&)> note;
 

@@ -1,6 +1,8 @@
 #include "app/update/internet_update.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -10,6 +12,7 @@
 #include "app/shell/local_windows.h"
 #include "app/shell/main_window.h"
 #include "app/shell/program_state.h"
+#include "app/shell/update_hand_over.h"
 #include "app/update/download_window.h"
 #include "app/update/engine_installer.h"
 #include "app/update/inet_update_window.h"
@@ -19,7 +22,10 @@
 #include "net/net_texts.h"
 #include "net/server_address.h"
 #include "settings/settings_target.h"
+#include "update/check_record.h"
+#include "update/packet_engine.h"
 #include "update/update_log.h"
+#include "util/program_dir.h"
 #include "util/stop_signal.h"
 
 namespace orv::app {
@@ -32,17 +38,24 @@ InternetUpdate::InternetUpdate(ProgramState& state, MainWindow& main,
     local.engine->reportError = [this](const QString& t) { Report(t); };
     local.engine->note = [this](const std::string& line) { Log(line); };
     local.openInternetUpdate = [this] { OpenModal(); };
+    local.checkPeriodChanged = [this](int hours) { SetCheckPeriod(hours); };
     download = new DownloadWindow(&main);
     window = new InetUpdateWindow(state, settings, *download, yon, *installer_, &main);
     window->showStatus = [&main](const QString& t) { main.ShowStatus(t); };
     window->progressLine = [this](const QString& t) {
         if (tray)
             tray->Progress(t);
+        if (state_.handedRun)
+            main_.ShowStatus(t);
         Log(t.toStdString());
     };
     window->note = [this](const std::string& line) { Log(line); };
     window->reportError = [this](const QString& t) { Report(t); };
     window->reportConnectionError = [this, w = window](const QString& t) {
+        if (state_.handedRun) {
+            Report(t);
+            return;
+        }
         if (state_.background && ((tray && !tray->HasTray()) || StopSignal() != 0)) {
             Report(t);
             return;
@@ -51,6 +64,13 @@ InternetUpdate::InternetUpdate(ProgramState& state, MainWindow& main,
                               QStringLiteral("Внимание"), t, QMessageBox::Ok);
     };
     window->endProgram = [this] { End(0); };
+    window->installEnded = [this] {
+        // A failed line has already ended it with its message; a stop by the user ends it here.
+        if (state_.handedRun && !handedEnding_) {
+            Log(kUpdateStopped);
+            EndHanded(1, kUpdateStopped);
+        }
+    };
 
     check = new UpdateCheck(state, settings, &main);
     check->dialogParent = &main;
@@ -62,11 +82,26 @@ InternetUpdate::InternetUpdate(ProgramState& state, MainWindow& main,
             Log(kUpdateRunningHere);
     };
     check->openSettings = [this] { local_.OpenSettings(2); };  // "Дополнительно"
+    idlePoll_ = new QTimer(&main);
+    idlePoll_->setInterval(200);
+    QObject::connect(idlePoll_, &QTimer::timeout, &main, [this] {
+        if (!Idle())
+            return;
+        idlePoll_->stop();
+        if (handedPending_)
+            StartHanded();
+        else if (checkPending_)
+            PeriodicCheck();
+    });
+    periodic_ = new QTimer(&main);
+    QObject::connect(periodic_, &QTimer::timeout, &main, [this] { PeriodicCheck(); });
     check->endProgram = [this](int code) {
         if (window->Busy())
             return;  // a repeated decision while the run goes on ends nothing
         if (tray && UpdateServerAddress().empty())
             tray->Progress(QString::fromUtf8(kNoServerSet));
+        else if (!settings_.Flag(FlagControl::CheckUpdates))
+            Log(kCheckSwitchedOffLine);
         if (code != 0 && tray)
             tray->Progress(
                 QString::fromStdString("Проверка обновлений не удалась: " + check->failure));
@@ -76,6 +111,17 @@ InternetUpdate::InternetUpdate(ProgramState& state, MainWindow& main,
 
 int InternetUpdate::Checkup() {
     const int newest = check->checkup();
+    if (state_.HasReference()) {
+        try {
+            if (newest > 0)
+                RecordCheckSuccess(state_.Ref().Db());
+            else
+                RecordCheckFailure(state_.Ref().Db(), check->failure);
+        } catch (...) {
+            LogSwallowed("запись о проверке обновлений");
+        }
+        RefreshAgeWarning();
+    }
     if (log_) {
         log_->Hide(settings_.Text(TextControl::ProxyPassword));
         Log(newest > 0 ? "На сервере последний пакет №" + std::to_string(newest)
@@ -88,17 +134,210 @@ void InternetUpdate::ArmCheck() {
     check->Arm();
 }
 
+bool InternetUpdate::Idle() const {
+    // Loaded and shown first: a request that came during the start waits for the window.
+    return state_.HasReference() && main_.isVisible() &&
+           QApplication::activeModalWidget() == nullptr &&
+           QApplication::activePopupWidget() == nullptr && !window->Busy() &&
+           !local_.engine->Running() && !download->Running();
+}
+
+void InternetUpdate::AcceptHandOver(QLocalSocket* socket, const QString& dir) {
+    std::string own = state_.programDir;
+    if (own.empty()) {
+        try {
+            own = ProgramDir();  // still starting: the folder it is about to open
+        } catch (...) {
+            LogSwallowed("папка программы");
+        }
+    }
+    if (own.empty() || !SameFolder(dir.toStdString(), own)) {
+        socket->write(QByteArray(kHandOverOther) + '\n');
+        socket->flush();
+        return;
+    }
+    socket->write(QByteArray(kHandOverAccepted) + '\n');
+    socket->flush();
+    waiting_.emplace_back(socket);
+    // The background run answers at its end; a handed update under way takes this one along.
+    if (state_.background || state_.handedRun || handedPending_)
+        return;
+    handedPending_ = true;
+    if (Idle()) {
+        StartHanded();
+        return;
+    }
+    main_.ShowStatus(QString::fromUtf8(kHandedWaitsStatus));
+    idlePoll_->start();
+}
+
+void InternetUpdate::StartHanded() {
+    handedPending_ = false;
+    checkPending_ = false;  // this update asks the server itself
+    state_.handedRun = true;
+    handedEnding_ = false;
+    if (!log_) {
+        log_ = std::make_unique<UpdateLog>(state_.programDir);
+        CopyLogTo(log_.get());
+        ownLog_ = true;
+    }
+    log_->Hide(settings_.Text(TextControl::ProxyPassword));
+    Log(std::string(kHandedStartLine) + ", " +
+        ServerAndFolderText(UpdateServerAddress(), state_.programDir));
+    if (!settings_.Flag(FlagControl::CheckUpdates)) {
+        FinishHanded(0, kCheckSwitchedOffLine);
+        return;
+    }
+    if (UpdateServerAddress().empty()) {
+        FinishHanded(0, kNoServerSet);
+        return;
+    }
+    if (!window->RunUnseen() && state_.handedRun && !handedEnding_)
+        EndHanded(1, kUpdateRunningHere);
+}
+
+void InternetUpdate::EndHanded(int code, const std::string& text) {
+    if (handedEnding_)
+        return;
+    handedEnding_ = true;
+    QTimer::singleShot(0, &main_, [this, code, text] { FinishHanded(code, text); });
+}
+
+void InternetUpdate::FinishHanded(int code, std::string text) {
+    if (!state_.handedRun)
+        return;
+    if (code == 0 && text.empty()) {
+        // Current means: the newest packet of the server's list is installed.
+        int last = 0;
+        try {
+            last = InitUpd(state_.Ref()).lastInstalled;
+            state_.lastPacket = last;
+        } catch (const std::exception& e) {
+            code = 1;
+            text = e.what();
+        }
+        const int newest = window->NewestListed();
+        if (code == 0 && last < newest) {
+            code = 1;
+            text = NotCurrentText(newest, last);
+        } else if (code == 0) {
+            text = CurrentText(last);
+        }
+    }
+    main_.ShowStatus(QString::fromStdString(text));
+    Log(std::string(kHandedResultLine) + text);
+    RefreshAgeWarning();
+    state_.handedRun = false;
+    handedEnding_ = false;
+    if (ownLog_) {
+        CopyLogTo(nullptr);
+        log_.reset();
+        ownLog_ = false;
+    }
+    Answer(code, text);
+}
+
+void InternetUpdate::Answer(int code, const std::string& text) {
+    for (const QPointer<QLocalSocket>& s : waiting_) {
+        if (!s)
+            continue;
+        s->write(HandOverResultLine(code, text));
+        s->waitForBytesWritten(500);  // the background run exits next
+    }
+    waiting_.clear();
+}
+
+QString InternetUpdate::ReferenceAgeText() {
+    if (!state_.HasReference())
+        return {};
+    try {
+        const ReferenceAge age =
+            ReadReferenceAge(state_.Ref().Db(), !UpdateServerAddress().empty());
+        const std::string warning = OverdueWarning(age);
+        return QString::fromStdString(orv::ReferenceAgeText(age) +
+                                      (warning.empty() ? "" : "\n" + warning));
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+void InternetUpdate::RefreshAgeWarning() {
+    if (!state_.HasReference() || state_.background)
+        return;
+    std::string warning;
+    try {
+        warning =
+            OverdueWarning(ReadReferenceAge(state_.Ref().Db(), !UpdateServerAddress().empty()));
+    } catch (...) {
+        LogSwallowed("возраст справочника");
+    }
+    // The warning lines under the descriptions say it first, above their own text.
+    static const char* const kOwnText = "orvWarningText";
+    for (QLabel* line : main_.findChildren<QLabel*>()) {
+        if (!line->objectName().startsWith(QStringLiteral("lbWarning")))
+            continue;
+        if (!line->property(kOwnText).isValid())
+            line->setProperty(kOwnText, line->text());
+        const QString own = line->property(kOwnText).toString();
+        line->setText(warning.empty() ? own
+                                      : QString::fromStdString(warning) + QLatin1Char('\n') + own);
+    }
+}
+
+void InternetUpdate::SetCheckPeriod(int hours) {
+    if (state_.background || hours <= 0) {
+        periodic_->stop();
+        return;
+    }
+    const int ms = hours * 3600 * 1000;
+    if (!periodic_->isActive() || periodic_->interval() != ms)
+        periodic_->start(ms);
+}
+
+void InternetUpdate::PeriodicCheck() {
+    if (state_.background || !state_.HasReference())
+        return;
+    if (!settings_.Flag(FlagControl::CheckUpdates) || UpdateServerAddress().empty()) {
+        checkPending_ = false;
+        return;
+    }
+    if (!Idle() || state_.handedRun || handedPending_) {
+        // Never over a modal window: the check waits until the user is done with it.
+        checkPending_ = true;
+        idlePoll_->start();
+        return;
+    }
+    checkPending_ = false;
+    const int newest = Checkup();
+    if (newest <= 0)
+        return;  // a failure is logged and recorded; the warning line speaks when it lasts
+    state_.newestPacket = newest;
+    int last = 0;
+    try {
+        last = InitUpd(state_.Ref()).lastInstalled;
+    } catch (...) {
+        LogSwallowed("номер последнего установленного пакета");
+    }
+    if (last < newest)
+        check->Arm();  // the start-up decision: offers the new packets
+}
+
 InternetUpdate::~InternetUpdate() {
     if (log_)
         CopyLogTo(nullptr);
 }
 
-void InternetUpdate::EnterBackground(const std::string& dir) {
+void InternetUpdate::EnterBackground(const std::string& dir, const std::string& note) {
     tray = std::make_unique<BackgroundTray>();
     tray->Start();
+    // The run ends itself with its code. With no window shown, closing the tray's question
+    // ("Отмена") would count as the last window closed and quit every loop under way, the
+    // download's among them.
+    QApplication::setQuitOnLastWindowClosed(false);
     log_ = std::make_unique<UpdateLog>(dir.empty() || dir.back() == '/' ? dir : dir + "/");
     CopyLogTo(log_.get());
-    Log("Начало обновления (orvanta update), сервер " + UpdateServerAddress() + ", папка " + dir);
+    Log("Начало обновления (orvanta update), " + ServerAndFolderText(UpdateServerAddress(), dir));
+    Log(note);
     CatchStopSignals();
     stopPoll_ = new QTimer(&main_);
     stopPoll_->setInterval(100);
@@ -130,6 +369,13 @@ void InternetUpdate::PollStopSignal() {
 }
 
 void InternetUpdate::Report(const QString& text) {
+    if (state_.handedRun) {
+        // Nobody was asked to start it: no box, the status line and the log say it.
+        Log("Ошибка: " + text.toStdString());
+        main_.ShowStatus(text);
+        EndHanded(1, text.toStdString());
+        return;
+    }
     if (state_.background)
         Log("Ошибка: " + text.toStdString());
     if (state_.background && StopSignal() != 0) {
@@ -147,10 +393,15 @@ void InternetUpdate::Report(const QString& text) {
 }
 
 void InternetUpdate::End(int code) {
+    if (state_.handedRun) {
+        EndHanded(code, {});
+        return;
+    }
     if (ended_)
         return;  // the first end's code stands
     ended_ = true;
     Log("Конец обновления, код " + std::to_string(code));
+    Answer(code, "Конец обновления, код " + std::to_string(code));
     QCoreApplication::exit(code);
 }
 

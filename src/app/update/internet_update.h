@@ -2,10 +2,13 @@
 // The internet update's windows and timers, created once with the main window: the start-up
 // check and the decision timer, the update window, the download window, the packet installer
 // and, in the background run, the tray icon.
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <string>
+#include <vector>
 
+class QLocalSocket;
 class QTimer;
 
 namespace orv {
@@ -35,7 +38,7 @@ class InternetUpdate {
 
     // Background mode, before the reference is loaded: the tray icon and its blinking, the
     // update log beside source.bin in `dir`, and SIGTERM/SIGINT ending the run between steps.
-    void EnterBackground(const std::string& dir);
+    void EnterBackground(const std::string& dir, const std::string& note = {});
     // The update window, modal ("Обновить из Интернета...", the offer at start-up); while a run
     // is under way the user is told so instead.
     void OpenModal();
@@ -44,12 +47,34 @@ class InternetUpdate {
     // The decision one second after the window is first shown.
     void ArmCheck();
 
+    // A scheduled run hands its update of `dir` over (see app/shell/update_hand_over.h).
+    // Another folder is answered "other". The background run answers with its own end; the
+    // open program updates unattended as soon as it is idle and answers with the result.
+    void AcceptHandOver(QLocalSocket* socket, const QString& dir);
+    // No modal window, pop-up or packet run: an unattended update may start now.
+    bool Idle() const;
+    // The periodic check of the open program: every `hours` (0: off), first after one period.
+    void SetCheckPeriod(int hours);
+    // One periodic check now (when idle; else as soon as it is): offers new packets as the
+    // start-up check does.
+    void PeriodicCheck();
+    // The about box's lines on the reference's age. The warning lines say so too when a server
+    // is set and was not reached for the set number of days.
+    QString ReferenceAgeText();
+    void RefreshAgeWarning();
+
     DownloadWindow* download = nullptr;
     InetUpdateWindow* window = nullptr;
     UpdateCheck* check = nullptr;
     std::unique_ptr<BackgroundTray> tray;
 
   private:
+    void StartHanded();
+    // The handed update ended (`code` 1 with `text` on a failure); the result is the
+    // reference's state afterwards. Deferred, so the window's command unwinds first.
+    void EndHanded(int code, const std::string& text);
+    void FinishHanded(int code, std::string text);
+    void Answer(int code, const std::string& text);
     void Report(const QString& text);
     void End(int code);
     // Background: a line of the update log (nothing in the foreground).
@@ -65,6 +90,13 @@ class InternetUpdate {
     std::unique_ptr<UpdateLog> log_;
     QTimer* stopPoll_ = nullptr;
     bool ended_ = false;
+    std::vector<QPointer<QLocalSocket>> waiting_;  // scheduled runs awaiting the result
+    QTimer* idlePoll_ = nullptr;                   // a handed update or check waits for idle
+    bool handedPending_ = false;
+    bool checkPending_ = false;
+    bool handedEnding_ = false;
+    bool ownLog_ = false;  // the log was opened for the handed update
+    QTimer* periodic_ = nullptr;
 };
 
 }  // namespace orv::app

@@ -62,10 +62,12 @@ PacketRunWindow::Outcome PacketRunWindow::Run(const QString& path) {
     } catch (const PacketRefused& e) {
         lock_.reset();
         PublishPackets(host_, e.Info());
+        host_.SetListAttached(true);  // nothing changed: the list stays behind the box
         Report(host_.Window(), QString::fromUtf8(e.what()));
         return Outcome::Failed;
     } catch (const std::exception& e) {
         lock_.reset();
+        host_.SetListAttached(true);
         Report(host_.Window(), QString::fromUtf8(e.what()));
         return Outcome::Failed;
     }
@@ -108,8 +110,17 @@ void PacketRunWindow::Timer1Timer() {
             w->update();
     } catch (const std::exception& e) {
         // The failing line ended the run: the rows written before it stay, nothing recorded.
+        // The message names the packet and the line, as the command line does.
         Timer1.stop();
-        Report(this, QString::fromUtf8(e.what()));
+        std::string where;
+        if (run_->FailedLine() > 0) {
+            where = " (пакет №" + std::to_string(run_->Number()) + ", " + run_->FailedSection() +
+                    ", строка " + std::to_string(run_->FailedLine()) + ")";
+        }
+        // The list comes back before the box, so the user does not face an empty window.
+        Finish();
+        Report(host_.Window(), QString::fromUtf8(e.what()) + QString::fromStdString(where));
+        return;
     }
     if (!run_->Running())
         Finish();

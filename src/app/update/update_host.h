@@ -32,6 +32,9 @@ class UpdateHost {
     virtual int LastInstalledPacket() const = 0;
     virtual int NewestAvailablePacket() const = 0;
     virtual bool BackgroundMode() const = 0;
+    // Nobody is to be asked: the background run, or an update handed to the open program
+    // (whose packet runs still show their window).
+    virtual bool Unattended() const { return BackgroundMode(); }
     // The internet update window (modal).
     virtual void OpenInternetUpdate() = 0;
 };

@@ -50,6 +50,12 @@ inline constexpr const char* kNewPacketsQuestion =
 inline constexpr const char* kCheckFailedQuestion =
     "Ошибка подключения, вы можете отключить проверку обновлений, настроить проверку "
     "обновлений сейчас?";
+// A scheduled run's update handed to the open program.
+inline constexpr const char* kHandedWaitsStatus =
+    "Запланированное обновление начнётся, когда закроется открытое окно.";
+inline constexpr const char* kHandedStartLine =
+    "Обновление по запросу запланированного запуска (orvanta update)";
+inline constexpr const char* kHandedResultLine = "Итог обновления по запросу: ";
 inline constexpr const char* kInstallNowQuestion = "Установить обновление сейчас?";
 inline std::string DownloadWindowCaption(int n) {
     return "Загрузка пакета №" + std::to_string(n);

@@ -14,9 +14,10 @@ void EnsureCurlInit();
 // shortens the floor-speed window (tests only).
 void SetCommonOptions(CURL* curl, const NetTimeouts& timeouts);
 
-// Why a transfer failed, in Russian where we know it (time-outs), else curl's reason.
+// Why a transfer failed, as a Russian sentence that names what failed (the update server or
+// the proxy; connecting, the name look-up, a time-out, TLS). `proxy` is the request's own.
 std::string TransferFailure(CURL* curl, CURLcode code, const char* errorBuffer,
-                            const NetTimeouts& timeouts);
+                            const NetTimeouts& timeouts, const ProxySettings& proxy);
 
 // How each request uses the proxy settings:
 //  - List: no proxy at all when off; when on, credentials only with a login, and none sent

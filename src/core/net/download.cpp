@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "update/packet_file.h"
 #include "update/update_log.h"
 #include "util/error.h"
+#include "util/russian_count.h"
 
 namespace orv {
 namespace {
@@ -32,15 +34,30 @@ std::string SystemError(const std::string& what, const std::string& path) {
 
 std::string DownloadedNote(const PacketDownload& d) {
     return "Пакет №" + std::to_string(d.Request().packet) +
-           " загружен: " + std::to_string(d.Received()) + " байт за " + SecondsText(d.Seconds()) +
+           " загружен: " + CountText(d.Received(), kByteForms) + " за " + SecondsText(d.Seconds()) +
            " с" + (d.SizeNote().empty() ? "" : "; " + d.SizeNote());
 }
 
+std::string ByteSizeText(std::int64_t bytes) {
+    if (bytes < 1024)
+        return CountText(bytes, kByteForms);
+    auto decimal = [](double v) {
+        const std::int64_t tenths = std::llround(v * 10);
+        return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
+    };
+    const double kb = static_cast<double>(bytes) / 1024;
+    if (kb < 100)
+        return decimal(kb) + " КБ";
+    if (kb < 10 * 1024)
+        return std::to_string(std::llround(kb)) + " КБ";
+    return decimal(kb / 1024) + " МБ";
+}
+
 std::string DownloadProgressText(std::int64_t received, std::int64_t expected) {
-    std::string text = "Скачано: " + std::to_string(received / 1024) + " kb";
+    std::string text = "Скачано: " + ByteSizeText(received);
     if (expected > 0) {
-        text += " из " + std::to_string(expected / 1024) + " kb (" +
-                std::to_string(received * 100 / expected) + "%)";
+        text += " из " + ByteSizeText(expected) + " (" + std::to_string(received * 100 / expected) +
+                "%)";
     }
     return text;
 }
@@ -195,9 +212,9 @@ void PacketDownload::Finish(int curlResult) {
     curl_easy_getinfo(Easy(easy_), CURLINFO_HTTP_CONNECTCODE, &connectStatus);
     if (!fileError_.empty())
         return Fail(fileError_);
-    const std::string why = rc == CURLE_OK
-                                ? std::string()
-                                : TransferFailure(Easy(easy_), rc, curlError_, request_.timeouts);
+    const std::string why = rc == CURLE_OK ? std::string()
+                                           : TransferFailure(Easy(easy_), rc, curlError_,
+                                                             request_.timeouts, request_.proxy);
     // Some proxies (tinyproxy) answer wrong credentials with 401; our server asks for none.
     bool refused = status == 407 || connectStatus == 407 ||
                    (request_.proxy.use && (status == 401 || connectStatus == 401));

@@ -77,7 +77,7 @@ class PacketDownload {
     std::int64_t Expected() const { return request_.expectedSize; }
     // For the progress bar: 0..100; -1 when the expected size is unknown.
     int Percent() const;
-    // "Скачано: 3 kb из 4 kb (61%)"; without a known size only "Скачано: 3 kb".
+    // "Скачано: 3,0 КБ из 4,9 КБ (61%)"; without a known size only "Скачано: 3,0 КБ".
     std::string ProgressText() const;
     const DownloadRequest& Request() const { return request_; }
 
@@ -105,6 +105,8 @@ class PacketDownload {
     char curlError_[256] = {0};
 };
 
+// A size as the user reads it: "996 байт", "4,9 КБ", "195 КБ", "12,3 МБ" (1 КБ = 1024 байт).
+std::string ByteSizeText(std::int64_t bytes);
 // The progress text for any pair of figures.
 std::string DownloadProgressText(std::int64_t received, std::int64_t expected);
 int DownloadPercent(std::int64_t received, std::int64_t expected);

@@ -80,7 +80,8 @@ std::string FetchList(const ListRequest& request) {
     if (t.tooLong)
         throw ListRequestError("ответ длиннее " + std::to_string(request.maxBytes) + " байт");
     if (rc != CURLE_OK)
-        throw ListRequestError(TransferFailure(h, rc, errorBuffer, request.timeouts));
+        throw ListRequestError(
+            TransferFailure(h, rc, errorBuffer, request.timeouts, request.proxy));
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200)

@@ -18,6 +18,23 @@ inline std::string DownloadingStatus(int n) {
 inline std::string InstallingStatus(int n) {
     return "Подгружаем пакет №" + std::to_string(n) + "...";
 }
+// The switched-off check in the update log: nothing was asked, nothing looked at.
+inline constexpr const char* kCheckSwitchedOffLine =
+    "Проверка обновлений отключена в настройках: сервер не запрашивался.";
+
+// "сервер http://…/, папка /srv/orvanta/" for the first line of a run; a server nobody set is
+// named so, never left as an empty slot.
+inline std::string ServerAndFolderText(const std::string& server, const std::string& dir) {
+    return "сервер " + (server.empty() ? std::string("не задан") : server) + ", папка " + dir;
+}
+inline std::string CurrentText(int last) {
+    return "Справочник актуален: установлен пакет №" + std::to_string(last);
+}
+inline std::string NotCurrentText(int newest, int last) {
+    return "Справочник не обновлён до пакета №" + std::to_string(newest) + ": установлен №" +
+           std::to_string(last);
+}
+
 inline std::string InstalledStatus(int n) {
     return "Пакет №" + std::to_string(n) + " - OK";
 }

@@ -79,7 +79,64 @@ Value IntegerColumn(std::string_view field) {
         return Null{};
     return Value{LineInteger(field)};
 }
+
+// The structure of a preparation line of packet `packet`, as its row is written: one field
+// (a delete) or the full count; the integers of its fields.
+void CheckBaseFields(const std::vector<std::string_view>& fields, int packet) {
+    const int f = static_cast<int>(fields.size());
+    LineInteger(fields[0]);
+    // Packet 2 carries no group field and its field count is not tested; a shorter line than
+    // its 21 fields cannot be applied.
+    if (f != 1 && (packet == 2 ? f < 21 : f != 22))
+        throw Error("2 Неверная структура пакета (" + std::to_string(f) + ")");
+}
+
+void CheckNamedFields(const std::vector<std::string_view>& fields, int packet, const char* code) {
+    const int f = static_cast<int>(fields.size());
+    LineInteger(fields[0]);
+    if (f != 1 && f != (packet < 4 ? 3 : 2))
+        throw Error(std::string(code) + " Неверная структура пакета (" + std::to_string(f) + ")");
+}
+
+// What the written row needs beyond the count: field 5, the group and the kind, when given.
+void CheckBaseValues(const std::vector<std::string_view>& fields, int packet) {
+    if (fields.size() == 1)
+        return;
+    auto field = [&](int pos) { return fields[static_cast<size_t>(pos - 1)]; };
+    if (!IsTilde(field(5)))
+        IntegerColumn(field(5));
+    if (packet != 2 && !IsTilde(field(kGroupField)))
+        IntegerColumn(field(kGroupField));
+    // The kind is read only for a new row; a value given is still checked for every line.
+    if (!field(2).empty() && !IsTilde(field(2)))
+        LineInteger(field(2));
+}
 }  // namespace
+
+void CheckPacketLines(const PacketText& packet) {
+    static const char* const kNames[3] = {"препараты", "производители", "группы"};
+    std::vector<std::string_view> fields;
+    for (int s = 0; s < 3; ++s) {
+        SectionLines lines(packet.Section(s));
+        for (size_t i = 0; i < lines.Count(); ++i, lines.Advance()) {
+            const std::string_view line = lines.Current();
+            if (line.empty())
+                continue;
+            try {
+                SplitFields(line, fields);
+                if (s == 0) {
+                    CheckBaseFields(fields, packet.number);
+                    CheckBaseValues(fields, packet.number);
+                } else {
+                    CheckNamedFields(fields, packet.number, s == 1 ? "4" : "6");
+                }
+            } catch (const Error& e) {
+                throw PacketDamaged("Пакет №" + std::to_string(packet.number) + ", " + kNames[s] +
+                                    ", строка " + std::to_string(i + 1) + ": " + e.what());
+            }
+        }
+    }
+}
 
 std::int64_t LineInteger(std::string_view field) {
     std::int32_t v = 0;
@@ -131,12 +188,8 @@ void LineApplier::ApplyBaseLine(std::string_view line) {
     SplitFields(line, fields_);
     const int f = static_cast<int>(fields_.size());
     const std::int64_t id = LineInteger(fields_[0]);
-    // Packet 2 carries no group field and its field count is not tested; a shorter line than
-    // its 21 fields cannot be applied.
     const int last = packet_ == 2 ? 21 : kGroupField;
-    if (f != 1 && (packet_ == 2 ? f < 21 : f != 22)) {
-        throw Error("2 Неверная структура пакета (" + std::to_string(f) + ")");
-    }
+    CheckBaseFields(fields_, packet_);
     // The index forgets a row by the words it was given for it: those it holds before the line.
     const SearchIndexWriter::Entry before = index_.Read(id);
     bool exists = false;
@@ -205,11 +258,8 @@ void LineApplier::ApplyBaseLine(std::string_view line) {
 void LineApplier::ApplyNamedLine(Table& t, std::string_view line, const char* code,
                                  bool scrambled) {
     SplitFields(line, fields_);
-    const int f = static_cast<int>(fields_.size());
     const std::int64_t id = LineInteger(fields_[0]);
-    if (f != 1 && f != (packet_ < 4 ? 3 : 2)) {
-        throw Error(std::string(code) + " Неверная структура пакета (" + std::to_string(f) + ")");
-    }
+    CheckNamedFields(fields_, packet_, code);
     bool exists = false;
     if (!Admit(t, fields_, id, exists))
         return;

@@ -14,6 +14,13 @@ namespace orv {
 // A longer line fails; real lines are a few hundred kilobytes at most.
 inline constexpr size_t kMaxLineBytes = size_t{4} << 20;
 
+struct PacketText;
+
+// Checks every line of the packet for its structure (the field count, the integers each line
+// must carry) before a row is written, so that a bad line refuses the whole packet and not
+// half of it. Throws PacketDamaged naming the packet, the section and the line.
+void CheckPacketLines(const PacketText& packet);
+
 class LineApplier {
   public:
     // `nameColumn` names the display-name column of b, i and g; `packet` is N; `appliedAt` is T

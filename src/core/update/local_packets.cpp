@@ -7,6 +7,7 @@
 #include "update/day_number.h"
 #include "util/error.h"
 #include "util/paths.h"
+#include "util/russian_count.h"
 
 namespace orv {
 
@@ -61,7 +62,7 @@ PacketHistory CollectPacketStatistics(Reference& ref) {
 }
 
 std::string TotalRecordsText(int total) {
-    return "В базе " + std::to_string(total) + " записей.";
+    return "В базе " + CountText(total, kRecordForms) + ".";
 }
 
 std::string ShowPacketQuestion(int number) {

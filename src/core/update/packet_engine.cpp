@@ -49,6 +49,7 @@ std::unique_ptr<PacketRun> ApplyPacket(Reference& ref, const std::string& path) 
     // The lines stay views into the one text: a copy per line would double the memory.
     PacketText packet = ParsePacketView(ReadPacketText(path));
     const int n = packet.number;
+    CheckPacketLines(packet);  // a bad line refuses the packet before any row is written
 
     // An older database learns of `packets` before the checks read it.
     CreateTableIfNeed(ref.Db());

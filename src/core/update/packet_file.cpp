@@ -7,6 +7,7 @@
 #include <fstream>
 #include <streambuf>
 
+#include "update/line_applier.h"
 #include "util/error.h"
 #include "util/inflate.h"
 #include "util/text.h"
@@ -92,8 +93,9 @@ size_t InflateFile(const std::string& path, BoundedSink& sink, const TextLimit& 
     InflateResult r;
     try {
         r = InflateToStream(in, out);
-    } catch (const Error& e) {
-        throw PacketDamaged(e.what());
+    } catch (const Error&) {
+        // zlib's own word ("Error") tells the user nothing: the file and what it is not.
+        throw PacketDamaged("Файл " + path + " повреждён: " + kNotZlibText);
     } catch (const std::exception&) {
         if (sink.overflowed && limit.byRatio) {
             throw PacketDamaged(
@@ -221,9 +223,7 @@ std::string PacketFileDamage(const std::string& path, int number) {
         InflateFile(path, check, limit);
     } catch (const Error& e) {
         // zlib's own word for it tells an administrator nothing; the path is the caller's.
-        std::string why = e.what();
-        if (why == "Error")
-            return "это не сжатый пакет обновления (zlib)";
+        const std::string why = e.what();
         const std::string prefix = "Файл " + path + " повреждён: ";
         return why.compare(0, prefix.size(), prefix) == 0 ? why.substr(prefix.size()) : why;
     }
@@ -234,6 +234,12 @@ std::string PacketFileDamage(const std::string& path, int number) {
         return "8 Неверная структура пакета!";
     if (number > 0 && found != number) {
         return "в файле пакет №" + std::to_string(found) + ", а не №" + std::to_string(number);
+    }
+    // A line that would stop the run there makes the copy as useless as a cut one.
+    try {
+        CheckPacketLines(ParsePacketView(ReadPacketText(path)));
+    } catch (const Error& e) {
+        return e.what();
     }
     return {};
 }

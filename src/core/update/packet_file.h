@@ -27,6 +27,8 @@ inline constexpr size_t kPacketTextFreeBytes = size_t{64} << 20;
 
 // A packet file that cannot be what it claims: not zlib data, cut short, too large, or a text
 // without the packet structure. Another copy of the same packet may well be sound.
+inline constexpr const char* kNotZlibText = "это не сжатый пакет обновления (zlib)";
+
 class PacketDamaged : public Error {
   public:
     using Error::Error;
@@ -34,9 +36,10 @@ class PacketDamaged : public Error {
 
 // Reads and inflates the file at `path` into the packet text, allocating it once at its final
 // size (after a pass that only counts, so that a bomb allocates nothing). Throws orv::Error
-// with "Файл PATH не найден!" when there is no file, and PacketDamaged with "Error" when it is
-// not zlib data, or a message of its own when the stream ends early, the text is larger than
-// `maxBytes` or it grows more than kMaxPacketInflation times the file.
+// with "Файл PATH не найден!" when there is no file, and PacketDamaged with "Файл PATH
+// повреждён: " + kNotZlibText when it is not zlib data, or a message of its own when the stream
+// ends early, the text is larger than `maxBytes` or it grows more than kMaxPacketInflation times
+// the file.
 std::string ReadPacketText(const std::string& path, size_t maxBytes = kMaxPacketTextBytes);
 
 struct PacketContent {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "util/russian_count.h"
+
 namespace orv {
 
 namespace {
@@ -46,9 +48,9 @@ std::string SecondsText(double seconds) {
 }
 
 std::string InstalledLogLine(int number, size_t steps, double seconds, int preparations) {
-    return "Пакет №" + std::to_string(number) + " установлен: " + std::to_string(steps) +
-           " шагов за " + SecondsText(seconds) + " с; в базе " + std::to_string(preparations) +
-           " препаратов";
+    return "Пакет №" + std::to_string(number) +
+           " установлен: " + CountText(static_cast<std::int64_t>(steps), kStepForms) + " за " +
+           SecondsText(seconds) + " с; в базе " + CountText(preparations, kPreparationForms);
 }
 
 std::string StoppedLogLine(int number) {
