@@ -336,12 +336,20 @@ void AppendText(Rng& r, std::string& out, size_t length) {
 // ---- Names ----
 
 struct NameTables {
-    Pool syllables =
-        Cp({"ам",  "ло",  "ди",  "пин", "ме",  "тро", "ни",  "да",  "зол", "ка",  "пто", "при",
-            "цет", "ра",  "фе",  "ро",  "нал", "ги",  "тер", "бу",  "лан", "ок",  "са",  "вер",
-            "до",  "мил", "кли", "ти",  "за",  "реп", "фло", "кса", "ви",  "ла",  "сто", "гра",
-            "нек", "су",  "мо",  "лит", "ар",  "но",  "ксе", "вал", "кор", "тен", "фар", "ми",
-            "зен", "бен", "тал", "лор", "цик", "пре", "ден", "мак", "сол", "ген", "рен", "ус"});
+    // Onsets and vowels of Russian and Latin-derived trade names: names drawn from a few dozen
+    // syllables would lie one letter apart, as real ones do not.
+    Pool syllables = [] {
+        Pool p;
+        for (const char* onset : {"б",  "в",  "г",  "д",  "ж",  "з",  "к",  "л",  "м",  "н",  "п",
+                                  "р",  "с",  "т",  "ф",  "х",  "ц",  "ч",  "ш",  "бр", "гр", "кр",
+                                  "пр", "тр", "фл", "кл", "пл", "ст", "ск", "сп", "зв", "дл"}) {
+            for (const char* vowel : {"а", "о", "у", "и", "е", "я"})
+                p.push_back(Utf8ToCp1251(std::string(onset) + vowel));
+        }
+        for (const char* v : {"а", "о", "у", "и", "э", "ам", "ок", "ар", "ус", "ин", "ел", "от"})
+            p.push_back(Utf8ToCp1251(v));
+        return p;
+    }();
     Pool endings = Cp({"ин", "ол", "екс", "ан", "амид", "аза", "ил", "он", "ат", "ен", "ит", "ум",
                        "акс", "ифен", "ал", "ор", "ис", "а"});
     Pool innEndings =
@@ -412,7 +420,7 @@ const NameTables& Names() {
 std::string Syllables(Rng& r) {
     const NameTables& t = Names();
     const size_t u = r.Below(20);
-    const int parts = u == 0 ? 1 : u < 12 ? 2 : u < 18 ? 3 : 4;
+    const int parts = u < 2 ? 1 : u < 13 ? 2 : u < 19 ? 3 : 4;
     std::string n;
     for (int i = 0; i < parts; ++i)
         n += Pick(r, t.syllables);
