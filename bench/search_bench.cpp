@@ -439,8 +439,11 @@ bool RunCount(int count, std::vector<std::pair<int, ChildRun>>& installs) {
                        : "DIFFERENT ROWS among ours, FTS5 and the unindexed statement");
         Figure(n + "_share", 100.0 * rows / total, "%", 3);
         Figure(n + "_cli_peak_rss", cli.peakMiB, "MB", 1,
-               cli.ok ? "orvanta-cli search alone, mapped file included; target <= 400"
+               cli.ok ? "orvanta-cli search alone, mapped file included"
                       : "orvanta-cli search FAILED");
+        Figure(n + "_cli_peak_rss_to_target", cli.peakMiB / 400.0, "x", 2, "target 400 MB");
+        Figure(n + "_count_to_target", Median(count_) / 100.0, "x", 2,
+               "the count shown, against 100 ms");
     }
 
     const double index = TableBytes(ref.Db(), "substr(name, 1, 7) = 'b_words'");
