@@ -127,13 +127,15 @@ TEST_F(NameMatcherTest, EachKindOfMistakeFindsTheName) {
 
 // On a dense list of names: a letter left out ranks above one typed too many, a name two edits
 // away is still reached under a nearer start inside a longer word, and such a start, when it is
-// more than a slip away, is another word rather than the name.
+// more than a slip away, is another word rather than the name; so is a text more than one edit
+// away with a wrong first letter.
 TEST(NameMatcher, RanksTheLikelierSlipAndLeavesLookAlikeWordsAlone) {
     NameMatcher m;
     m.Add(1, "Верен", "");
     m.Add(2, "Вермиен", "");
     m.Add(3, "Лоратадин", "");
     m.Add(4, "Цитрамон", "");
+    m.Add(5, "Креарат", "");
     m.Finish();
     const struct {
         const char* typed;
@@ -144,6 +146,8 @@ TEST(NameMatcher, RanksTheLikelierSlipAndLeavesLookAlikeWordsAlone) {
         {"цитрамин", "Цитрамон"},   // a whole name one edit away
         {"ципра", "-"},             // the start of another word, a wrong letter inside it
         {"цитрп", "Цитрамон"},      // a neighbouring key inside the start: a slip
+        {"препарат", "-"},          // a wrong first letter and a letter too many: another word
+        {"кроапат", "Креарат"},     // two edits too, the first letter right
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -562,6 +562,7 @@ std::vector<NameCandidate> NameMatcher::Suggest(std::string_view text, size_t li
         std::sort(names.begin(), names.end());
         return static_cast<size_t>(std::unique(names.begin(), names.end()) - names.begin());
     };
+    const SubstitutionCosts& sub = Substitution();
     size_t scanned = 0;
     int level = -1;
     for (const Hit& h : hits) {
@@ -581,6 +582,12 @@ std::vector<NameCandidate> NameMatcher::Suggest(std::string_view text, size_t li
             // it is mostly another word that looks alike.
             if (partial && h.cost > kNeighbour &&
                 !IsSeparator(static_cast<unsigned char>(keyPool_[keyStart_[k] + h.depth])))
+                continue;
+            // A wrong first letter is forgiven alone: with another mistake beside it, the text
+            // is mostly another word.
+            if (h.reason == MatchReason::Typo && h.cost > kEdit &&
+                sub(static_cast<unsigned char>(folded[0]),
+                    static_cast<unsigned char>(keyPool_[keyStart_[k]])) >= kEdit)
                 continue;
             const Best b{h.cost,
                          h.cost + (partial ? kPartial : 0),

@@ -9,7 +9,8 @@
 // letter, е/э, и/й, ь/ъ, а/о and a missing or extra space or hyphen; 0.3 for a space typed for a
 // hyphen. A text of up to five letters may be 1 edit away from the start of a name, a longer one
 // 2; a text of fewer than three letters only by layout or spelling. A text that stops inside a
-// word of a name may be no more than a slip (0.7) from it: further, it is mostly another word.
+// word of a name may be no more than a slip (0.7) from it, and a wrong first letter is forgiven
+// only as the one mistake: further, the text is mostly another word.
 //
 //   NameMatcher m;
 //   m.Add(20, "Но-шпа", "Дротаверин, Спазмол");
