@@ -240,7 +240,7 @@ const WordTables& Tables() {
 // Made-up stems are numbered through a bijection onto syllable triples (the third may be left
 // out) and a closing consonant, so that lemmas never share a stem.
 constexpr std::uint64_t kStemSpace = 95ull * 95 * 96 * 8;
-constexpr std::uint64_t kStemStride = 2'654'435'761ull % kStemSpace;  // odd, no factor 3 or 5
+constexpr std::uint64_t kStemStride = 2'654'435'761ull % kStemSpace;  // coprime with it
 
 // Lemmas beyond the real ones: the tail in which most words are met a few times.
 constexpr size_t kLemmas = 150'000;
