@@ -43,13 +43,11 @@ Result RunCount(int count) {
     orv::GeneratorOptions options;
     options.preparations = count;
     const auto genStart = Clock::now();
-    orv::PacketContent content = orv::GeneratePacket(options);
-    const size_t lines =
-        content.preparations.size() + content.manufacturers.size() + content.groups.size();
-    const size_t steps = std::max(
-        {content.preparations.size(), content.manufacturers.size(), content.groups.size()});
-    orv::WritePacketFile(dir.file("1.pckt"), orv::BuildPacketText(content), 1);
-    content = {};
+    orv::WriteGeneratedPacket(options, dir.file("1.pckt"));
+    const auto makers = static_cast<size_t>(orv::GeneratedManufacturerCount(count));
+    const auto groups = static_cast<size_t>(orv::GeneratedGroupCount(count));
+    const size_t lines = static_cast<size_t>(count) + makers + groups;
+    const size_t steps = std::max({static_cast<size_t>(count), makers, groups});
     Figure(label + "_generate", std::chrono::duration<double>(Clock::now() - genStart).count(), "s",
            1, "not counted");
 

@@ -1,40 +1,45 @@
 // The searches of the main window on generated references (30,000 preparations unless other
-// counts are given), each as the command runs it (through the word index, or by the scan for a
-// word in most rows) beside the plain statement of the same search: the same rows through the
-// same `like` and the same list, without the word index. Both must find the same ids in
-// the same order. Prints medians, the ratio, and the size of the word index in the file.
-//
-// Each command is also timed to its first page (the statement and the first batch of the
-// list: what the window waits for before it shows the list and the page) and to its count
-// (every row read, in the background), beside the list read whole before the command
-// returns, as it was read before: the same command, the same rows. `_ours` and `_unindexed`
-// are both timed to the count, so that the index is compared over the whole result.
-// Targets at 300k, to the first page: rare word <= 5 ms, common word with its list <= 100 ms,
-// name filter <= 5 ms, extended search <= 10 ms; index <= 25% of the file; at 30k each >= 5x
-// the plain.
+// counts are given; `orvanta-cli generate` and `orvanta-cli apply --init` in children of their
+// own, whose install CPU and wall time are printed with their growth). Each search is timed
+// three ways in the same run, to its first page, its full list and its count:
+//   - ours: the command as the window runs it (first page: the statement and the first batch;
+//     count: every row read, in the background; full list: the list read whole at once);
+//   - fts5: an SQLite FTS5 trigram index over the same columns of the same rows, built in the
+//     same run in a file of its own (the anchor): its rows in the list's order, and its count;
+//   - unindexed: the plain statement of the same search through the same `like`.
+// All three must give the same ids in the same order. Cases: a rare word (in fewer than 0.01%
+// of the rows), a common one (in more than half), two words, mixed case and ё, the name filter
+// (a common and a rare prefix), the extended search and the synonym selection. Each search's
+// peak memory is taken from `orvanta-cli search` alone in a child (the mapped file included).
+// Targets at 300k: common word full list and count <= 1.0x FTS5, count <= 100 ms; rare word
+// full list <= 5 ms; memory <= 400 MB; index <= 40% of the file.
 //
 //   bench_search [PREPARATIONS...]   (e.g. `bench_search 30k 300k`; every count is generated
 //                                     in a new temporary folder, removed afterwards)
 //
-// Generating 300,000 preparations takes half an hour on a busy machine: with
-// ORVANTA_BENCH_REFERENCES=<folder> each count's reference is kept in <folder>/search-<count>
-// and used again by the next run.
+// With ORVANTA_BENCH_REFERENCES=<folder> each count's reference is kept in
+// <folder>/search-<count> and used again by the next run.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench_common.h"
 #include "db/reference.h"
-#include "db/russian_collation.h"
-#include "db/schema.h"
+#include "search/conditions.h"
 #include "search/extended_search.h"
 #include "search/quick_filter.h"
+#include "search/statements.h"
+#include "update/packet_generator.h"
 #include "util/cp1251.h"
 #include "util/text.h"
 
@@ -42,293 +47,109 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const char* const kWords[] = {"препарат",
-                              "лечение",
-                              "боль",
-                              "головная",
-                              "спазм",
-                              "гладкой",
-                              "мускулатуры",
-                              "желудка",
-                              "кишечника",
-                              "инфекция",
-                              "воспаление",
-                              "температура",
-                              "лихорадка",
-                              "простуда",
-                              "грипп",
-                              "кашель",
-                              "бронхит",
-                              "ангина",
-                              "артериальная",
-                              "гипертензия",
-                              "сердечная",
-                              "недостаточность",
-                              "стенокардия",
-                              "аритмия",
-                              "тромбоз",
-                              "профилактика",
-                              "инфаркта",
-                              "миокарда",
-                              "инсульта",
-                              "диабет",
-                              "сахарный",
-                              "аллергия",
-                              "крапивница",
-                              "дерматит",
-                              "экзема",
-                              "язва",
-                              "гастрит",
-                              "изжога",
-                              "диарея",
-                              "запор",
-                              "тошнота",
-                              "рвота",
-                              "бессонница",
-                              "тревога",
-                              "депрессия",
-                              "невралгия",
-                              "остеохондроз",
-                              "артрит",
-                              "артроз",
-                              "ревматизм",
-                              "подагра",
-                              "цистит",
-                              "пиелонефрит",
-                              "простатит",
-                              "конъюнктивит",
-                              "отит",
-                              "ринит",
-                              "синусит",
-                              "фарингит",
-                              "ларингит",
-                              "пневмония",
-                              "туберкулез",
-                              "анемия",
-                              "витаминов",
-                              "дефицит",
-                              "железа",
-                              "кальция",
-                              "магния",
-                              "калия",
-                              "действие",
-                              "оказывает",
-                              "обладает",
-                              "противовоспалительным",
-                              "жаропонижающим",
-                              "анальгезирующим",
-                              "спазмолитическим",
-                              "антибактериальным",
-                              "противовирусным",
-                              "противогрибковым",
-                              "антигистаминным",
-                              "гипотензивным",
-                              "мочегонным",
-                              "седативным",
-                              "снотворным",
-                              "отхаркивающим",
-                              "муколитическим",
-                              "иммуномодулирующим",
-                              "ингибирует",
-                              "фермент",
-                              "синтез",
-                              "простагландинов",
-                              "рецепторы",
-                              "блокирует",
-                              "снижает",
-                              "повышает",
-                              "уменьшает",
-                              "усиливает",
-                              "всасывается",
-                              "быстро",
-                              "полностью",
-                              "метаболизируется",
-                              "печени",
-                              "выводится",
-                              "почками",
-                              "период",
-                              "полувыведения",
-                              "составляет",
-                              "часа",
-                              "концентрация",
-                              "плазме",
-                              "крови",
-                              "достигается",
-                              "через",
-                              "после",
-                              "приема",
-                              "внутрь",
-                              "таблетки",
-                              "капсулы",
-                              "раствор",
-                              "инъекций",
-                              "сироп",
-                              "мазь",
-                              "суппозитории",
-                              "капли",
-                              "взрослым",
-                              "детям",
-                              "старше",
-                              "лет",
-                              "назначают",
-                              "раза",
-                              "сутки",
-                              "день",
-                              "курс",
-                              "недели",
-                              "дозу",
-                              "максимальная",
-                              "суточная",
-                              "беременность",
-                              "лактация",
-                              "повышенная",
-                              "чувствительность",
-                              "компонентам",
-                              "почечная",
-                              "печеночная",
-                              "тяжелая",
-                              "осторожностью",
-                              "пожилым",
-                              "пациентам",
-                              "хранить",
-                              "сухом",
-                              "защищенном",
-                              "света",
-                              "месте",
-                              "температуре",
-                              "выше",
-                              "градусов",
-                              "срок",
-                              "годности",
-                              "года"};
-constexpr size_t kWordCount = sizeof kWords / sizeof kWords[0];
+const std::string kCli = std::string(ORVANTA_BIN_DIR) + "/orvanta-cli";
 
-const char* const kSyllables[] = {
-    "ка",   "ар",  "ди",  "о",   "ма",  "гнил", "нур", "фен", "ас",  "пи",  "рин",  "пан", "тен",
-    "ол",   "цит", "ра",  "мон", "лор", "тал",  "зи",  "вер", "сан", "мед", "фарм", "ло",  "на",
-    "ксен", "бу",  "тро", "нит", "ви",  "та",   "мин", "ге",  "ро",  "кор", "де",   "кс"};
-const char* const kSuffixes[] = {"",        "",      "",        "",          " форте",
-                                 " ретард", " плюс", " Кардио", " Экспресс", " Нео"};
-
-std::string TradeName(std::mt19937& rng) {
-    std::string s;
-    const int n = 2 + static_cast<int>(rng() % 3);
-    for (int i = 0; i < n; ++i)
-        s += kSyllables[rng() % (sizeof kSyllables / sizeof kSyllables[0])];
-    s = orv::UpperText(s.substr(0, 2)) + s.substr(2);  // first letter (2 UTF-8 bytes) upper
-    return s + kSuffixes[rng() % (sizeof kSuffixes / sizeof kSuffixes[0])];
+size_t CharCount(std::string_view utf8) {
+    size_t n = 0;
+    for (unsigned char c : utf8)
+        n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
 }
 
-// A vocabulary of the fixed words above and pseudo-words made of syllables, drawn with a
-// Zipf-like distribution, so that common words are in most texts and rare ones in a few.
-class Vocabulary {
-  public:
-    explicit Vocabulary(std::mt19937& rng) {
-        for (size_t i = 0; i < kWordCount; ++i)
-            words_.push_back(kWords[i]);
-        while (words_.size() < 2500) {
-            std::string w;
-            const int n = 2 + static_cast<int>(rng() % 3);
-            for (int i = 0; i < n; ++i)
-                w += kSyllables[rng() % (sizeof kSyllables / sizeof kSyllables[0])];
-            if (w != "мигрень")
-                words_.push_back(w);
-        }
-        // The word the benchmark looks for: a rare one, in a few percent of the texts.
-        words_.insert(words_.begin() + 900, "мигрень");
-        std::vector<double> weights;
-        for (size_t r = 0; r < words_.size(); ++r)
-            weights.push_back(1.0 / (static_cast<double>(r) + 10.0));
-        pick_ = std::discrete_distribution<size_t>(weights.begin(), weights.end());
-    }
-    const std::string& Next(std::mt19937& rng) { return words_[pick_(rng)]; }
-
-  private:
-    std::vector<std::string> words_;
-    std::discrete_distribution<size_t> pick_;
+struct ChildRun {
+    bool ok = false;
+    double peakMiB = 0;
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
 };
 
-std::string Sentence(std::mt19937& rng, Vocabulary& vocabulary, int words) {
-    std::string s;
-    for (int i = 0; i < words; ++i) {
-        if (i)
-            s += (rng() % 9 == 0) ? ", " : " ";
-        s += vocabulary.Next(rng);
-        if (rng() % 40 == 0)
-            s += " " + std::to_string(rng() % 500);
+// orvanta-cli in a child of its own, its output to /dev/null: its CPU time is its own.
+ChildRun RunCli(const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(kCli.c_str())};
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, STDOUT_FILENO);
+        dup2(devnull, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
     }
-    s = orv::UpperText(s.substr(0, 2)) + s.substr(2);
-    return s + ".";
-}
-
-std::string Text(std::mt19937& rng, Vocabulary& vocabulary, int minWords, int maxWords) {
-    const int n =
-        minWords + static_cast<int>(rng() % static_cast<unsigned>(maxWords - minWords + 1));
-    std::string s;
-    for (int done = 0; done < n;) {
-        const int w = 6 + static_cast<int>(rng() % 12);
-        s += (s.empty() ? "" : "<br>") + Sentence(rng, vocabulary, w);
-        done += w;
-    }
-    return s;
-}
-
-void Generate(const std::string& path, int count) {
-    orv::CreateReferenceFile(path);
-    orv::Database db(path);
-    // Rows come in id order and their names in random order: the name indexes of 300,000 rows
-    // must stay in memory, or every row waits for the disk.
-    db.Exec("pragma cache_size = -4000000");
-    std::mt19937 rng(20261209);
-    Vocabulary vocabulary(rng);
-    auto text = [&](int minWords, int maxWords) {
-        return Text(rng, vocabulary, minWords, maxWords);
+    ChildRun r;
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        return r;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
     };
-    std::vector<std::string> names;
-    names.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        names.push_back(TradeName(rng));
-    orv::Statement ins = db.Prepare(
-        "insert into b (id, pname, synonim, status, g, n12, ndx1, ndx2, n1, n2, n3, n4, n5, n6, "
-        "n7, n8, n9, n10, "
-        "n11, n13, n14, n15) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?, ?)");
-    db.Begin();
-    for (int i = 0; i < count; ++i) {
-        std::string syn;
-        for (unsigned k = rng() % 4; k > 0; --k)
-            syn += (syn.empty() ? "" : ", ") + names[rng() % names.size()];
-        const std::string action = text(40, 140);      // n2
-        const std::string indications = text(15, 70);  // n5
-        auto blob = [](const std::string& t) { return orv::Blob{orv::ScrambleForStorage(t)}; };
-        int c = 1;
+    r.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    r.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
+    return r;
+}
+
+// The anchor: an SQLite FTS5 trigram index over the same columns of the same rows, in a file
+// of its own, with the names' case-folded copy for the prefix and exact-name conditions.
+void BuildAnchor(orv::Database& ref, const std::string& path, const std::string& nameColumn) {
+    std::filesystem::remove(path);
+    orv::Database a(path, orv::Database::Mode::CreateNew);
+    a.Exec("pragma journal_mode = off; pragma synchronous = off");
+    a.Exec(
+        "create virtual table a using fts5(pname, synonim, ndx1, ndx2, folded unindexed, "
+        "tokenize = 'trigram')");
+    a.Begin();
+    orv::Statement ins =
+        a.Prepare("insert into a (rowid, pname, synonim, ndx1, ndx2, folded) values (?,?,?,?,?,?)");
+    orv::Statement rows = ref.Prepare("select id, " + nameColumn +
+                                      ", synonim, ndx1, ndx2 from b where id > 0 order by id");
+    while (rows.Step()) {
         ins.Reset();
-        ins.Bind(c++, std::int64_t{i + 1});
-        ins.Bind(c++, names[static_cast<size_t>(i)]);
-        ins.Bind(c++, syn);
-        ins.Bind(c++, std::int64_t{rng() % 5 == 0 ? static_cast<int>(1 + rng() % 40) : 0});
-        ins.Bind(c++, std::int64_t{-static_cast<int>(1 + rng() % 300)});
-        ins.Bind(c++, std::to_string(1 + rng() % 300));
-        ins.Bind(c++, orv::IndexWords(indications));
-        ins.Bind(c++, orv::IndexWords(action));
-        ins.Bind(c++, blob(text(5, 25)));   // n1 composition
-        ins.Bind(c++, blob(action));        // n2
-        ins.Bind(c++, blob(text(20, 60)));  // n3 side effects
-        ins.Bind(c++, blob(text(15, 50)));  // n4 interactions
-        ins.Bind(c++, blob(indications));   // n5
-        ins.Bind(c++, blob(text(15, 45)));  // n6 contraindications
-        ins.Bind(c++, blob(text(20, 60)));  // n7 dosage
-        ins.Bind(c++, blob(text(5, 15)));   // n8 forms
-        ins.Bind(c++, blob(text(5, 12)));   // n9 storage
-        ins.Bind(c++, blob(""));            // n10
-        ins.Bind(c++, blob("[" + std::to_string(1 + rng() % 2000) + "]"));
-        ins.Bind(c++, blob(text(1, 4)));   // n13
-        ins.Bind(c++, blob(text(5, 25)));  // n14
-        ins.Bind(c++, blob(text(5, 35)));  // n15
+        ins.Bind(1, rows.ColumnInt(0));
+        for (int c = 1; c <= 4; ++c)
+            ins.Bind(c + 1, rows.ColumnText(c));
+        ins.Bind(6, orv::LowerText(rows.ColumnText(1)));
         ins.Step();
     }
-    db.Commit();
-    db.Exec("analyze");
+    a.Commit();
+    a.Exec("insert into a (a) values ('optimize')");
+}
+
+// An FTS5 phrase: the word in double quotes (a trigram phrase finds it anywhere, without case).
+std::string Phrase(const std::string& word) {
+    std::string q = "\"";
+    for (char c : word) {
+        q += c;
+        if (c == '"')
+            q += '"';
+    }
+    return q + "\"";
+}
+
+std::string Quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) {
+        q += c;
+        if (c == '\'')
+            q += '\'';
+    }
+    return q + "'";
+}
+
+// "{column} : (w1 AND w2)" for the words.
+std::string AllIn(const std::string& column, const std::vector<std::string>& words) {
+    std::string q = "{" + column + "} : (";
+    for (size_t i = 0; i < words.size(); ++i)
+        q += (i ? " AND " : "") + Phrase(words[i]);
+    return q + ")";
+}
+
+std::string Match(const std::string& query) {
+    return "a match " + Quoted(query);
 }
 
 double Median(std::vector<double> v) {
@@ -357,15 +178,52 @@ double TableBytes(orv::Database& db, const std::string& where) {
 }
 
 struct Case {
-    const char* name;
+    std::string name;
     // Runs the command as the window does; the list then holds its rows.
     std::function<void(orv::Reference&)> run;
-    std::function<std::string(const std::string& nameColumn, bool indexed)> sql;
-    bool locate = false;  // the name filter also puts the cursor on the typed name
-    const char* locateText = "";
+    std::string plainSql;
+    std::vector<std::string> anchor;   // the anchor's conditions, their rows united
+    std::vector<std::string> cliArgs;  // the same search by orvanta-cli, for its memory
+    std::string locateText;            // the name filter also puts the cursor on the typed name
 };
 
-bool RunCount(int count) {
+std::string AnchorIds(const Case& c) {
+    std::string u;
+    for (const std::string& where : c.anchor)
+        u += (u.empty() ? "" : " union ") + std::string("select rowid as id, pname from a where ") +
+             where;
+    return u;
+}
+
+// Reads `rows` rows of the statement (all when < 0); the ids read.
+std::vector<std::int64_t> StepIds(orv::Database& db, const std::string& sql, int rows) {
+    std::vector<std::int64_t> ids;
+    orv::Statement st = db.Prepare(sql);
+    while ((rows < 0 || static_cast<int>(ids.size()) < rows) && st.Step())
+        ids.push_back(st.ColumnInt(0));
+    return ids;
+}
+
+std::int64_t Count(orv::Database& db, const std::string& sql) {
+    orv::Statement st = db.Prepare(sql);
+    st.Step();
+    return st.ColumnInt(0);
+}
+
+// A word of the texts in fewer than 0.01% of the rows (and at least one): the first such
+// among made-up lemmas further and further down the Zipf law.
+std::string RareWord(orv::Database& anchor, int rows) {
+    for (std::uint32_t lemma = 2000; lemma < 150000; lemma += lemma / 3) {
+        const std::string w = orv::Cp1251ToUtf8(orv::GeneratedWordForm(lemma, 0));
+        const std::int64_t n =
+            Count(anchor, "select count(*) from a where " + Match("{ndx1 ndx2} : " + Phrase(w)));
+        if (n >= 1 && n * 10000 < rows)
+            return w;
+    }
+    return "ъъъ";
+}
+
+bool RunCount(int count, std::vector<std::pair<int, ChildRun>>& installs) {
     using orv::bench::Figure;
     const std::string label = orv::bench::CountLabel(count);
     orv::bench::WorkDir work("search-" + label);
@@ -374,106 +232,229 @@ bool RunCount(int count) {
         folder = (std::filesystem::path(keep) / ("search-" + label)).string();
         std::filesystem::create_directories(folder);
     }
-    const std::string path = folder + "/source.bin";
     const std::string ready = folder + "/generated";  // written once the file is complete
     if (!std::filesystem::exists(ready)) {
-        std::filesystem::remove(path);
-        const auto generateStart = Clock::now();
-        Generate(path, count);
+        std::filesystem::remove(folder + "/source.bin");
+        const ChildRun g =
+            RunCli({"generate", "--out", folder, "--preparations", std::to_string(count)});
+        const ChildRun a = RunCli({"apply", "--dir", folder, "--init", folder + "/1.pckt"});
+        if (!g.ok || !a.ok)
+            throw std::runtime_error("generate or apply failed for " + label);
+        std::filesystem::remove(folder + "/1.pckt");
         std::fclose(std::fopen(ready.c_str(), "w"));
-        Figure(label + "_generate",
-               std::chrono::duration<double>(Clock::now() - generateStart).count(), "s", 1,
-               "not counted");
+        Figure(label + "_generate", g.wallSeconds, "s", 1, "not counted");
+        Figure(label + "_install_wall", a.wallSeconds, "s", 1, "orvanta-cli apply --init");
+        Figure(label + "_install_cpu", a.cpuSeconds, "s", 1);
+        installs.emplace_back(count, a);
     } else {
         Figure(label + "_generate", 0, "s", 1, "the reference of an earlier run");
     }
 
     orv::Reference ref(folder);
     const std::string col = ref.NameColumn();
-    const orv::ExtendedCriteria extended{.name = "форте", .indications = "головная боль"};
-    const Case cases[] = {
-        {"name_filter", [](orv::Reference& r) { orv::FilterTableName(r, "ка форте"); },
-         [](const std::string& c, bool i) { return orv::NameFilterSql("ка форте", c, i); }, true,
-         "ка форте"},
-        {"name_filter_rare", [](orv::Reference& r) { orv::FilterTableName(r, "Пикор"); },
-         [](const std::string& c, bool i) { return orv::NameFilterSql("Пикор", c, i); }, true,
-         "Пикор"},
-        {"universal_rare", [](orv::Reference& r) { orv::UniversalSearch(r, "мигрень"); },
-         [](const std::string& c, bool i) { return *orv::UniversalSearchSql("мигрень", c, i); }},
-        {"universal_mixed_case", [](orv::Reference& r) { orv::UniversalSearch(r, "МиГрЕнЬ"); },
-         [](const std::string& c, bool i) { return *orv::UniversalSearchSql("МиГрЕнЬ", c, i); }},
-        {"universal_common", [](orv::Reference& r) { orv::UniversalSearch(r, "боль"); },
-         [](const std::string& c, bool i) { return *orv::UniversalSearchSql("боль", c, i); }},
-        {"extended", [&](orv::Reference& r) { orv::ExtendedSearch(r, extended); },
-         [&](const std::string& c, bool i) { return *orv::ExtendedSearchSql(extended, c, i); }},
-    };
+    const int total = ref.TotalPreparations();
+    const auto anchorStart = Clock::now();
+    BuildAnchor(ref.Db(), folder + "/anchor.db", col);
+    Figure(label + "_anchor_build",
+           std::chrono::duration<double>(Clock::now() - anchorStart).count(), "s", 1,
+           "FTS5 trigram over name, synonyms, ndx1, ndx2; not counted");
+    orv::Database anchor(folder + "/anchor.db");
 
-    constexpr int kRuns = 9;
-    Figure(label + "_preparations", ref.TotalPreparations(), "rows", 0);
+    const std::string rare = RareWord(anchor, total);
+    const std::string rareName = [&] {
+        orv::Statement st = ref.Db().Prepare("select " + col +
+                                             " from b where id = " + std::to_string(total / 2 + 1));
+        st.Step();
+        std::string n = st.ColumnText(0);
+        size_t at = 0;
+        for (int chars = 0; at < n.size() && chars < 5; ++chars)
+            orv::DecodeUtf8(n, at);
+        return n.substr(0, at);
+    }();
+    const orv::ExtendedCriteria extended{.name = "форте", .indications = "головная боль"};
+    // A preparation of a substance under many names, for the synonym selection.
+    std::int64_t synonymRow = 0;
+    std::string synonymName, synonymList;
+    {
+        orv::Statement st = ref.Db().Prepare(
+            "select id, " + col +
+            ", synonim from b where length(synonim) - length(replace(synonim, ',', '')) >= 5 "
+            "order by id limit 1");
+        if (st.Step()) {
+            synonymRow = st.ColumnInt(0);
+            synonymName = st.ColumnText(1);
+            synonymList = st.ColumnText(2);
+        }
+    }
+
+    auto universal = [&](const std::string& name, const std::string& text) {
+        const std::vector<std::string> words = orv::LikeWords(" " + text, false);
+        std::string q;
+        for (const char* c : {"pname", "synonim", "ndx1", "ndx2"})
+            q += (q.empty() ? "" : " OR ") + AllIn(c, words);
+        return Case{name,
+                    [text](orv::Reference& r) { orv::UniversalSearch(r, text); },
+                    *orv::UniversalSearchSql(text, col, false),
+                    {Match(q)},
+                    {"search", "--dir", folder, "--universal", text},
+                    ""};
+    };
+    auto nameFilter = [&](const std::string& name, const std::string& text) {
+        const std::string prefix = orv::PrefixWord(text);
+        std::vector<std::string> rest;
+        for (const std::string& w : orv::LikeWords(text, false)) {
+            if (w != prefix)
+                rest.push_back(w);
+        }
+        if (CharCount(prefix) >= 3)
+            rest.push_back(prefix);
+        const std::string folded = orv::LowerText(prefix);
+        return Case{name,
+                    [text](orv::Reference& r) { orv::FilterTableName(r, text); },
+                    orv::NameFilterSql(text, col, false),
+                    {Match(AllIn("pname", rest)) + " and substr(folded, 1, " +
+                     std::to_string(CharCount(folded)) + ") = " + Quoted(folded)},
+                    {"search", "--dir", folder, "--name", text},
+                    text};
+    };
+    std::vector<Case> cases = {
+        nameFilter("name_filter", "ка форте"),
+        nameFilter("name_filter_rare", rareName),
+        universal("universal_rare", rare),
+        universal("universal_common", "боль"),
+        universal("universal_two_words", "головная боль"),
+        universal("universal_mixed_case_yo", "ОтЁк"),
+        Case{"extended",
+             [extended](orv::Reference& r) { orv::ExtendedSearch(r, extended); },
+             *orv::ExtendedSearchSql(extended, col, false),
+             {Match(AllIn("pname", {"форте"}) + " AND " + AllIn("ndx1", {"головная", "боль"}))},
+             {"search", "--dir", folder, "--extended", "--ename", extended.name, "--eind",
+              extended.indications},
+             ""},
+    };
+    if (synonymRow > 0) {
+        std::vector<std::string> names{synonymName};
+        for (const std::string& n : orv::SplitText(synonymList, ","))
+            if (!orv::Trim(n).empty())
+                names.push_back(orv::Trim(n));
+        std::string q, in;
+        for (const std::string& n : names) {
+            q += (q.empty() ? "" : " OR ") + Phrase(n);
+            in += (in.empty() ? "" : ", ") + Quoted(orv::LowerText(n));
+        }
+        const std::string searchText = " " + synonymName;
+        const std::string id = std::to_string(synonymRow);
+        cases.push_back(Case{
+            "synonym_selection",
+            [id](orv::Reference& r) {
+                r.qMain.SetSql("select * from b where id = " + id);
+                r.qMain.Open();
+                orv::FilterTableSynonim(r, "");
+            },
+            orv::SynonymSql(orv::SynonymCondition(synonymName, synonymList, searchText, col), col),
+            {Match("{pname} : (" + q + ")") + " and folded in (" + in + ")",
+             Match(AllIn("synonim", orv::LikeWords(searchText, false)))},
+            {"search", "--dir", folder, "--synonyms-of", id},
+            ""});
+    }
+
+    const int runs = count >= 100000 ? 3 : 7;
+    Figure(label + "_preparations", total, "rows", 0);
     Figure(label + "_load_average", orv::bench::LoadAverage(), "", 2,
            "other work on the machine when the figures were taken");
     bool same = true;
     for (const auto& c : cases) {
-        const std::string plainSql = c.sql(col, false);
-        std::vector<double> ours, plain, firstPage, whole;
-        int rows = 0, plainRows = 0;
-        for (int i = 0; i <= kRuns; ++i) {  // the first of each is a warm-up
+        std::vector<double> firstPage, count_, whole;  // ours
+        std::vector<double> aFirst, aWhole, aCount;    // the FTS5 anchor
+        std::vector<double> pFirst, pWhole, pCount;    // the unindexed statement
+        const std::string anchorList =
+            "select id from (" + AnchorIds(c) + ") order by pname collate RU, id";
+        const std::string anchorCount = "select count(*) from (" + AnchorIds(c) + ")";
+        int rows = 0;
+        for (int i = 0; i <= runs; ++i) {  // the first of each is a warm-up
             const auto start = Clock::now();
             c.run(ref);
             const auto shown = Clock::now();
             rows = ref.qMain.RecordCount();
             const auto counted = Clock::now();
-            // The same command with the list read whole before it returns.
             ref.qMain.SetBatchRows(std::numeric_limits<int>::max(), orv::DataSet::kBatchRows);
             const double w = TimeMs([&] { c.run(ref); });
             ref.qMain.SetBatchRows(orv::DataSet::kFirstRows, orv::DataSet::kBatchRows);
-            // The same list through the plain statement.
-            const double p = TimeMs([&] {
-                ref.qMain.SetSql(plainSql);
+
+            const double af =
+                TimeMs([&] { StepIds(anchor, anchorList, orv::DataSet::kFirstRows); });
+            const double aw = TimeMs([&] { StepIds(anchor, anchorList, -1); });
+            const double ac = TimeMs([&] { Count(anchor, anchorCount); });
+
+            const double pf =
+                TimeMs([&] { StepIds(ref.Db(), c.plainSql, orv::DataSet::kFirstRows); });
+            const double pw = TimeMs([&] {
+                ref.qMain.SetSql(c.plainSql);
                 ref.qMain.Open();
-                if (c.locate && !ref.qMain.IsEmpty())
-                    ref.qMain.Locate(col, std::string(c.locateText),
+                if (!c.locateText.empty() && !ref.qMain.IsEmpty())
+                    ref.qMain.Locate(col, c.locateText,
                                      {.caseInsensitive = true, .partialKey = true});
                 ref.qMain.RecordCount();
             });
-            plainRows = ref.qMain.RecordCount();
+            const double pc =
+                TimeMs([&] { Count(ref.Db(), "select count(*) from (" + c.plainSql + ")"); });
             if (i > 0) {
                 using Ms = std::chrono::duration<double, std::milli>;
                 firstPage.push_back(Ms(shown - start).count());
-                ours.push_back(Ms(counted - start).count());
+                count_.push_back(Ms(counted - start).count());
                 whole.push_back(w);
-                plain.push_back(p);
+                aFirst.push_back(af), aWhole.push_back(aw), aCount.push_back(ac);
+                pFirst.push_back(pf), pWhole.push_back(pw), pCount.push_back(pc);
             }
         }
         c.run(ref);
-        // The command runs the indexed statement, or the scan for a word in most rows.
-        const bool narrowed = ref.qMain.Sql() != plainSql;
-        const std::vector<std::int64_t> expected = Ids(ref.Db(), plainSql);
+        const bool indexed = ref.qMain.Sql() != c.plainSql;
         std::vector<std::int64_t> listed;  // as the list gives them, batch after batch
         for (int r = 0; r < ref.qMain.RecordCount(); ++r)
             listed.push_back(std::atoll(ref.qMain.TextAt(r, "id").c_str()));
-        const bool sameIds = Ids(ref.Db(), ref.qMain.Sql()) == expected && listed == expected;
-        same = same && sameIds && rows == plainRows;
+        const std::vector<std::int64_t> plainIds = Ids(ref.Db(), c.plainSql);
+        const std::vector<std::int64_t> anchorIds = StepIds(anchor, anchorList, -1);
+        const bool sameIds =
+            listed == plainIds && anchorIds == plainIds && Count(anchor, anchorCount) == rows;
+        same = same && sameIds;
+        const ChildRun cli = RunCli(c.cliArgs);
+
         const std::string n = label + "_" + c.name;
-        Figure(n + "_ours", Median(ours), "ms", 2,
-               narrowed ? "through the word index" : "the scan");
-        Figure(n + "_unindexed", Median(plain), "ms", 2);
-        Figure(n + "_speedup", Median(plain) / Median(ours), "x", 1, "unindexed / ours, same run");
-        Figure(n + "_first_page", Median(firstPage), "ms", 2,
-               "statement and first batch: the list and the page can show");
-        Figure(n + "_read_whole", Median(whole), "ms", 2, "the same command, list read at once");
-        Figure(n + "_first_page_speedup", Median(whole) / Median(firstPage), "x", 1,
-               "read whole / first page, same run");
+        auto three = [&](const std::string& what, const std::vector<double>& o,
+                         const std::vector<double>& a, const std::vector<double>& p,
+                         const std::string& note) {
+            Figure(n + "_" + what + "_ours", Median(o), "ms", 2, note);
+            Figure(n + "_" + what + "_fts5", Median(a), "ms", 2, "anchor");
+            Figure(n + "_" + what + "_unindexed", Median(p), "ms", 2);
+            Figure(n + "_" + what + "_ours_to_fts5", Median(o) / Median(a), "x", 2,
+                   "ours / FTS5, same run (<= 1 is as fast or faster)");
+            Figure(n + "_" + what + "_ours_to_unindexed", Median(o) / Median(p), "x", 2);
+        };
+        three("first_page", firstPage, aFirst, pFirst,
+              indexed ? "through the word index" : "the scan");
+        three("full_list", whole, aWhole, pWhole, "the list read whole");
+        three("count", count_, aCount, pCount, "the list's count, rows read in the background");
         Figure(n + "_rows", rows, "rows", 0,
-               sameIds ? "the same ids in the same order as the unindexed statement"
-                       : "DIFFERENT ROWS from the unindexed statement");
+               sameIds ? "ours, FTS5 and the unindexed statement: the same ids in the same order"
+                       : "DIFFERENT ROWS among ours, FTS5 and the unindexed statement");
+        Figure(n + "_share", 100.0 * rows / total, "%", 3);
+        Figure(n + "_cli_peak_rss", cli.peakMiB, "MB", 1,
+               cli.ok ? "orvanta-cli search alone, mapped file included"
+                      : "orvanta-cli search FAILED");
+        Figure(n + "_cli_peak_rss_to_target", cli.peakMiB / 400.0, "x", 2, "target 400 MB");
+        Figure(n + "_count_to_target", Median(count_) / 100.0, "x", 2,
+               "the count shown, against 100 ms");
     }
 
     const double index = TableBytes(ref.Db(), "substr(name, 1, 7) = 'b_words'");
     const double file = TableBytes(ref.Db(), "1");
+    const double anchorBytes =
+        static_cast<double>(std::filesystem::file_size(folder + "/anchor.db"));
     Figure(label + "_index_size", index / 1e6, "MB", 1);
     Figure(label + "_database_size", file / 1e6, "MB", 1);
-    Figure(label + "_index_share", 100.0 * index / file, "%", 1, "target <= 25");
+    Figure(label + "_index_share", 100.0 * index / file, "%", 1, "target <= 40");
+    Figure(label + "_fts5_anchor_size", anchorBytes / 1e6, "MB", 1);
+    Figure(label + "_index_to_fts5_anchor", index / anchorBytes, "x", 2);
     return same;
 }
 
@@ -482,8 +463,18 @@ bool RunCount(int count) {
 int main(int argc, char** argv) {
     bool same = true;
     try {
+        std::vector<std::pair<int, ChildRun>> installs;
         for (int count : orv::bench::PreparationCounts(argc, argv, 30000))
-            same = RunCount(count) && same;
+            same = RunCount(count, installs) && same;
+        for (size_t i = 1; i < installs.size(); ++i) {
+            const auto& [a, ra] = installs[i - 1];
+            const auto& [b, rb] = installs[i];
+            const std::string n = orv::bench::CountLabel(b) + "_vs_" + orv::bench::CountLabel(a);
+            orv::bench::Figure(n + "_install_rows", static_cast<double>(b) / a, "x", 1);
+            orv::bench::Figure(n + "_install_cpu", rb.cpuSeconds / ra.cpuSeconds, "x", 1,
+                               "CPU growth, same run");
+            orv::bench::Figure(n + "_install_wall", rb.wallSeconds / ra.wallSeconds, "x", 1);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_search: %s\n", e.what());
         return 1;

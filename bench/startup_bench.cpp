@@ -41,7 +41,7 @@ const std::string kProgram = ORVANTA_BIN_DIR "/orvanta";
 void BuildReference(const orv::bench::WorkDir& dir, int count) {
     orv::GeneratorOptions options;
     options.preparations = count;
-    orv::WritePacketFile(dir.file("1.pckt"), orv::BuildPacketText(orv::GeneratePacket(options)), 1);
+    orv::WriteGeneratedPacket(options, dir.file("1.pckt"));
     orv::CreateReferenceFile(dir.file("source.bin"));
     orv::Reference ref(dir.str());
     ref.qMain.SetSql("select * from b");

@@ -21,6 +21,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_common.h"
@@ -45,26 +46,47 @@ struct Row {
     std::string name, synonyms;  // UTF-8
 };
 
-std::vector<Row> GeneratedRows(int preparations) {
+// Words typed at the counter that are no name: words of the generated description texts,
+// drawn as often as they occur there, of at least five letters.
+std::vector<std::string> g_textWords;
+
+std::vector<Row> GeneratedRows(int preparations, bool keepWords) {
     orv::GeneratorOptions o;
     o.preparations = preparations;
-    const orv::PacketContent c = orv::GeneratePacket(o);
     std::vector<Row> rows;
-    rows.reserve(c.preparations.size());
-    for (const std::string& line : c.preparations) {
-        std::vector<std::string> f;
+    rows.reserve(static_cast<size_t>(preparations));
+    std::mt19937 pickWords(5);
+    orv::GeneratePacketLines(o, [&](int section, std::string_view line) {
+        if (section != 0)
+            return;
+        std::vector<std::string_view> f;
         size_t from = 0;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 10; ++i) {
             const size_t to = line.find(orv::kFieldSeparator, from);
             f.push_back(line.substr(from, to == std::string::npos ? std::string::npos : to - from));
             if (to == std::string::npos)
                 break;
             from = to + 1;
         }
-        if (f.size() < 4)
-            continue;
-        rows.push_back({std::stoll(f[0]), orv::Cp1251ToUtf8(f[2]), orv::Cp1251ToUtf8(f[3])});
-    }
+        if (f.size() < 10)
+            return;
+        rows.push_back(
+            {std::stoll(std::string(f[0])), orv::Cp1251ToUtf8(f[2]), orv::Cp1251ToUtf8(f[3])});
+        if (!keepWords || pickWords() % 40 != 0)
+            return;
+        // One word of the indications (n5), at a random place.
+        const std::string_view text = f[9];
+        size_t at = pickWords() % std::max<size_t>(1, text.size());
+        while (at < text.size() && orv::IsCp1251Letter(static_cast<unsigned char>(text[at])))
+            ++at;  // to the end of the word it fell in
+        while (at < text.size() && !orv::IsCp1251Letter(static_cast<unsigned char>(text[at])))
+            ++at;  // to the next word
+        size_t end = at;
+        while (end < text.size() && orv::IsCp1251Letter(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end - at >= 5)
+            g_textWords.push_back(orv::Cp1251ToUtf8(text.substr(at, end - at)));
+    });
     // The list's order: by name.
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
         return orv::FoldName(a.name, 255) < orv::FoldName(b.name, 255);
@@ -305,6 +327,17 @@ void Quality(const char* label, const std::vector<Row>& rows, int samples, std::
     }
     std::printf("%s_false_suggestions_words: %.1f %% (%d of %d)\n", label,
                 100.0 * wordsSuggested / std::max(1, wordsTried), wordsSuggested, wordsTried);
+    if (!g_textWords.empty() && std::strcmp(label, "demo") != 0) {
+        int tried = 0, suggested = 0;
+        for (const std::string& w : g_textWords) {
+            if (m.StartsSomeName(w))
+                continue;
+            ++tried;
+            suggested += m.Suggest(w, 5).empty() ? 0 : 1;
+        }
+        std::printf("%s_false_suggestions_text_words: %.1f %% (%d of %d)  # target <= 5\n", label,
+                    100.0 * suggested / std::max(1, tried), suggested, tried);
+    }
     std::printf("%s_false_suggestions_random: %.1f %% (%d of %d)\n", label,
                 100.0 * randomSuggested / std::max(1, randomTried), randomSuggested, randomTried);
 }
@@ -395,7 +428,7 @@ int main(int argc, char** argv) {
     Speed("demo", demo, 400, 400);
     std::vector<Row> first;
     for (int count : counts) {
-        std::vector<Row> rows = GeneratedRows(count);
+        std::vector<Row> rows = GeneratedRows(count, first.empty());
         Speed(orv::bench::CountLabel(count).c_str(), rows, 1000, count > 100000 ? 20 : 100);
         if (first.empty())
             first = std::move(rows);

@@ -37,14 +37,13 @@ int Run(Args& args) {
     if (dir.back() != '/')
         dir += '/';
     const std::string path = PacketFilePath(dir, o.packet);
-    const std::string text = BuildPacketText(GeneratePacket(o));
-    WritePacketFile(path, text, 1);
+    const std::uint64_t textBytes = WriteGeneratedPacket(o, path, 1);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cout << path << ": " << o.preparations << " препаратов, "
               << GeneratedGroupCount(o.preparations) << " групп, "
               << GeneratedManufacturerCount(o.preparations) << " производителей; текст "
-              << text.size() / 1024 << " КБ, файл " << std::filesystem::file_size(path) / 1024
+              << textBytes / 1024 << " КБ, файл " << std::filesystem::file_size(path) / 1024
               << " КБ, " << seconds << " с\n";
     return 0;
 }
@@ -53,9 +52,12 @@ int Run(Args& args) {
 const Command kGenerateCommand{
     "generate", "создать большой пакет вымышленных препаратов для нагрузочных проверок",
     "orvanta-cli generate --out ПАПКА --preparations N [--seed S] [--packet K]\n"
-    "  Пишет в ПАПКУ пакет K.pckt (по умолчанию 1.pckt): N вымышленных препаратов с синонимами\n"
-    "  и всеми разделами описания обычной длины, группы (N/100, не меньше 10) и производители\n"
-    "  (N/15, не меньше 10). Одинаковые параметры дают один и тот же файл байт в байт.\n"
+    "  Пишет в ПАПКУ пакет K.pckt (по умолчанию 1.pckt): N вымышленных препаратов, похожих на\n"
+    "  настоящие: слова текстов по закону Ципфа из русских основ и окончаний, почти все названия\n"
+    "  разные, у вещества от 1 до 30 торговых названий (они же синонимы), разделы описания от\n"
+    "  строки до нескольких страниц, группы (40 + N/60, не больше 2000) и производители\n"
+    "  (60 + N/40). Пакет пишется по мере создания, в малой памяти. Одинаковые параметры дают\n"
+    "  один и тот же файл байт в байт.\n"
     "  Справочник из него: orvanta-cli apply --dir ПАПКА --init ПАПКА/1.pckt\n",
     Run};
 

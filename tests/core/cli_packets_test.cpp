@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,10 +45,18 @@ struct Peak {
     std::string err;
 };
 
-// orvanta-cli run directly (no shell between), its exit code, its peak resident set and its
-// standard error.
+// orvanta-cli run with no shell between, its exit code, its peak resident set and its standard
+// error. The peak is taken by /usr/bin/time: a child forked from this test would count the
+// test's own pages, however large earlier tests left them.
 Peak CliPeak(const std::vector<std::string>& args, const std::string& errFile) {
-    std::vector<std::string> all{std::string(ORVANTA_BIN_DIR) + "/orvanta-cli"};
+    const std::string rssFile = errFile + ".rss";
+    std::vector<std::string> all{"/usr/bin/time",
+                                 "-q",
+                                 "-f",
+                                 "%M",
+                                 "-o",
+                                 rssFile,
+                                 std::string(ORVANTA_BIN_DIR) + "/orvanta-cli"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all)
@@ -64,10 +71,10 @@ Peak CliPeak(const std::vector<std::string>& args, const std::string& errFile) {
     }
     Peak p;
     int status = 0;
-    rusage usage{};
-    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+    if (pid > 0 && waitpid(pid, &status, 0) == pid) {
         p.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        p.maxRssKiB = usage.ru_maxrss;
+        std::ifstream rss(rssFile);
+        rss >> p.maxRssKiB;
     }
     std::ifstream in(errFile);
     p.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -93,6 +100,7 @@ TEST(CliPackets, ZipBombIsRefusedWithoutItsInflatedSize) {
         // pages, a few MB). Under AddressSanitizer those pages hold its quarantine of freed
         // blocks, hundreds of MB, so the figure says nothing there.
         if (!kAddressSanitizer) {
+            EXPECT_GT(p.maxRssKiB, 0) << args[0];
             EXPECT_LT(static_cast<size_t>(p.maxRssKiB) * 1024, inflated / 8) << args[0];
         }
     }

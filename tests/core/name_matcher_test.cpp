@@ -102,7 +102,7 @@ TEST_F(NameMatcherTest, EachKindOfMistakeFindsTheName) {
         {"translit yo", "yodomarin", "Ёдомарин", MatchReason::Translit, 0},
         {"translit with a typo", "suprastine", "Супрастин", MatchReason::Translit, 1},
         {"neighbouring key", "нурлфен", "Нурофен", MatchReason::Typo, 0.7},
-        {"missing letter", "нуофен", "Нурофен", MatchReason::Typo, 1},
+        {"missing letter", "нуофен", "Нурофен", MatchReason::Typo, 0.8},
         {"extra letter", "нурлофен", "Нурофен", MatchReason::Typo, 1},
         {"swapped pair", "нуорфен", "Нурофен", MatchReason::Typo, 0.7},
         {"doubled letter", "нурроф", "Нурофен", MatchReason::Typo, 0.5},
@@ -122,6 +122,37 @@ TEST_F(NameMatcherTest, EachKindOfMistakeFindsTheName) {
         EXPECT_EQ(matcher_->Name(found[0].preparation), c.name);
         EXPECT_EQ(found[0].reason, c.reason);
         EXPECT_DOUBLE_EQ(found[0].Distance(), c.distance);
+    }
+}
+
+// On a dense list of names: a letter left out ranks above one typed too many, a name two edits
+// away is still reached under a nearer start inside a longer word, and such a start, when it is
+// more than a slip away, is another word rather than the name; so is a text more than one edit
+// away with a wrong first letter.
+TEST(NameMatcher, RanksTheLikelierSlipAndLeavesLookAlikeWordsAlone) {
+    NameMatcher m;
+    m.Add(1, "Верен", "");
+    m.Add(2, "Вермиен", "");
+    m.Add(3, "Лоратадин", "");
+    m.Add(4, "Цитрамон", "");
+    m.Add(5, "Креарат", "");
+    m.Finish();
+    const struct {
+        const char* typed;
+        const char* first;  // "-": no suggestion
+    } cases[] = {
+        {"вериен", "Вермиен"},      // one letter left out, or one too many for Верен
+        {"лоратадг", "Лоратадин"},  // "лоратади" is one edit away, the whole name two
+        {"цитрамин", "Цитрамон"},   // a whole name one edit away
+        {"ципра", "-"},             // the start of another word, a wrong letter inside it
+        {"цитрп", "Цитрамон"},      // a neighbouring key inside the start: a slip
+        {"препарат", "-"},          // a wrong first letter and a letter too many: another word
+        {"кроапат", "Креарат"},     // two edits too, the first letter right
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto found = m.Suggest(c.typed, 5);
+        EXPECT_EQ(found.empty() ? "-" : m.Name(found[0].preparation), c.first);
     }
 }
 

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+#include <set>
+
 #include "support/packet_builder.h"
+#include "support/temp_dir.h"
 #include "update/packet_generator.h"
 #include "update/packet_source.h"
+#include "util/cp1251.h"
 #include "util/error.h"
 #include "util/text.h"
 
@@ -100,14 +106,11 @@ TEST(PacketGenerator, IsDeterministicAndWellFormed) {
     ASSERT_EQ(c.preparations.size(), 300u);
     EXPECT_EQ(c.groups.size(), static_cast<size_t>(GeneratedGroupCount(300)));
     EXPECT_EQ(c.manufacturers.size(), static_cast<size_t>(GeneratedManufacturerCount(300)));
-    size_t withSynonyms = 0;
     for (const auto& line : c.preparations) {
         auto f = SplitText(line, std::string(1, kFieldSeparator));
         ASSERT_EQ(f.size(), 22u);
-        EXPECT_GT(line.size(), 1500u);
-        withSynonyms += !f[3].empty();
+        EXPECT_EQ(f[21], "-" + f[16]) << "the group field and n12 name the same group";
     }
-    EXPECT_GT(withSynonyms, 30u);
     // Text in windows-1251 only: UTF-8 bytes taken for it would show as 0x80-0xBF bytes that
     // Russian text uses only for a few signs (« » – — ° ё Ё №).
     const std::string allowed = "\xAB\xBB\x96\x97\xB0\xB8\xA8\xB9";
@@ -120,6 +123,90 @@ TEST(PacketGenerator, IsDeterministicAndWellFormed) {
     o.packet = 2;  // packet 2 lines carry no group field
     PacketContent p2 = ParsePacketText(BuildPacketText(GeneratePacket(o)));
     EXPECT_EQ(SplitText(p2.preparations[0], std::string(1, kFieldSeparator)).size(), 21u);
+}
+
+// The streamed file holds the very text built in memory, for the packet kinds that differ.
+TEST(PacketGenerator, StreamsTheSameTextItBuildsInMemory) {
+    test::TempDir dir;
+    for (int packet : {1, 2, 5}) {
+        GeneratorOptions o;
+        o.preparations = 120;
+        o.seed = 9;
+        o.packet = packet;
+        const std::string path = dir.file(std::to_string(packet) + ".pckt");
+        const std::string text = BuildPacketText(GeneratePacket(o));
+        EXPECT_EQ(WriteGeneratedPacket(o, path), text.size());
+        EXPECT_EQ(ReadPacketText(path), text) << "packet " << packet;
+    }
+}
+
+// What the benchmarks meet must look like a reference: a few words in most rows and most
+// words in one row; names almost all distinct; a substance under one to thirty names, each
+// row's synonyms naming real rows of the same substance.
+TEST(PacketGenerator, LooksLikeAReference) {
+    GeneratorOptions o;
+    o.preparations = 4000;
+    o.seed = 3;
+    const PacketContent c = GeneratePacket(o);
+    const std::string sep(1, kFieldSeparator);
+    std::map<std::string, int> rowsOfWord;  // in the indications or the action
+    std::map<std::string, int> rowsOfName;
+    std::map<std::string, std::set<std::string>> namesOfSubstance;
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& line : c.preparations) {
+        auto f = SplitText(line, sep);
+        ASSERT_EQ(f.size(), 22u);
+        std::set<std::string> words;
+        for (const std::string& word :
+             SplitText(LowerText(StripMarkup(Cp1251ToUtf8(f[6] + " " + f[9]))), " ")) {
+            std::string letters;
+            for (char ch : word) {
+                if (ch != '.' && ch != ',')
+                    letters += ch;
+            }
+            if (!letters.empty() && !std::isdigit(static_cast<unsigned char>(letters[0])))
+                words.insert(letters);
+        }
+        for (const auto& w : words)
+            ++rowsOfWord[w];
+        ++rowsOfName[f[2]];
+        namesOfSubstance[f[17]].insert(f[2]);
+        rows.push_back(std::move(f));
+    }
+    const int n = o.preparations;
+
+    size_t inOneRow = 0, inHalf = 0;
+    for (const auto& [word, count] : rowsOfWord) {
+        inOneRow += count == 1;
+        inHalf += count * 2 > n;
+    }
+    EXPECT_GT(rowsOfWord.size(), 30000u) << "distinct word forms";
+    EXPECT_GT(inOneRow * 2, rowsOfWord.size()) << "half of the words in a single row";
+    EXPECT_GE(inHalf, 3u) << "some words in most rows";
+    EXPECT_LT(inHalf, 40u);
+    // Forms of one stem, for the word form search.
+    for (const char* form : {"боль", "боли", "болью", "воспаление", "воспаления"})
+        EXPECT_GT(rowsOfWord[form], 0) << form;
+
+    EXPECT_LE(static_cast<size_t>(n) - rowsOfName.size(), static_cast<size_t>(n) / 50)
+        << "at most 2% of the names repeat";
+
+    size_t largest = 0, alone = 0;
+    for (const auto& [inn, names] : namesOfSubstance) {
+        largest = std::max(largest, names.size());
+        alone += names.size() == 1;
+    }
+    EXPECT_LE(largest, 30u);
+    EXPECT_GE(largest, 10u) << "a few substances under many names";
+    EXPECT_GT(alone * 3, namesOfSubstance.size()) << "most under one or two";
+    for (const auto& f : rows) {
+        for (const std::string& synonym : SplitText(f[3], ", ")) {
+            if (synonym.empty())
+                continue;
+            ASSERT_TRUE(rowsOfName.count(synonym)) << Cp1251ToUtf8(synonym) << " names no row";
+            EXPECT_TRUE(namesOfSubstance[f[17]].count(synonym)) << "a synonym of another substance";
+        }
+    }
 }
 
 // A text short enough to live inside its string object moves with it: the sections must

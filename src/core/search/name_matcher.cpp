@@ -18,7 +18,10 @@ constexpr int kCheap = 5;      // doubled letter, е/э, и/й, ь/ъ, а/о, a 
 constexpr int kNeighbour = 7;  // the key beside the right one
 constexpr int kSeparator = 3;  // a space typed for a hyphen, or back
 constexpr int kSwap = 7;       // two letters typed the other way round
-constexpr int kPartial = 3;    // ranking only: the text matched the start of a longer name
+// A letter left out: the most frequent slip in typing, so it ranks above a letter typed too many
+// or a wrong one far from the right key.
+constexpr int kOmission = 8;
+constexpr int kPartial = 3;  // ranking only: the text matched the start of a longer name
 constexpr int kInfinite = 1 << 20;
 constexpr size_t kMaxSteps = 400000;  // trie nodes visited for one reading
 constexpr size_t kMaxHits = 20000;
@@ -326,7 +329,7 @@ void NameMatcher::Walk(const Graph& g, MatchReason reason, int limit, std::vecto
             const size_t end = lo;
             int* row = w.Row(f.d + 1);
             // A letter of the name missing from the text; a doubled one costs less.
-            const int insert = (c == before || IsSeparator(c)) ? kCheap : kEdit;
+            const int insert = (c == before || IsSeparator(c)) ? kCheap : kOmission;
             for (int s = 0; s < g.states; ++s)
                 row[s] = prev[s] + insert;
             for (const Graph::Edge& e : g.edges) {
@@ -354,7 +357,10 @@ void NameMatcher::Walk(const Graph& g, MatchReason reason, int limit, std::vecto
             if (done <= limit && (done < f.bestAbove || (done == f.bestAbove && ends))) {
                 hits.push_back({static_cast<std::uint32_t>(j), static_cast<std::uint32_t>(end),
                                 static_cast<std::uint16_t>(f.d + 1), done, reason, &g});
-                best = done;
+                // A start inside a word at more than a slip may be dropped (see Suggest): the
+                // whole names below it must still be reached.
+                if (ends || done <= kNeighbour)
+                    best = done;
             }
             // Deeper starts only matter when they can beat what this one already gave.
             if (least <= limit && least <= best && f.d + 1 < w.MaxDepth())
@@ -538,9 +544,12 @@ std::vector<NameCandidate> NameMatcher::Suggest(std::string_view text, size_t li
         int cost;
         int rankCost;  // a text that matched only the start of a name ranks a little lower
         bool synonym;
+        // The key is shorter than the text: at an equal cost, a letter typed too many ranks
+        // below a letter left out, which is the more frequent slip.
+        bool shorter;
         int rank;
         const Hit* hit;
-        auto Order() const { return std::tie(rankCost, synonym, rank); }
+        auto Order() const { return std::tie(rankCost, synonym, shorter, rank); }
     };
     std::unordered_map<std::uint32_t, Best> best;
     // Preparations of the same name are one suggestion: the first of them in the list.
@@ -553,6 +562,7 @@ std::vector<NameCandidate> NameMatcher::Suggest(std::string_view text, size_t li
         std::sort(names.begin(), names.end());
         return static_cast<size_t>(std::unique(names.begin(), names.end()) - names.begin());
     };
+    const SubstitutionCosts& sub = Substitution();
     size_t scanned = 0;
     int level = -1;
     for (const Hit& h : hits) {
@@ -567,7 +577,23 @@ std::vector<NameCandidate> NameMatcher::Suggest(std::string_view text, size_t li
             const std::uint32_t prep = keyOwner_[k] >> 1;
             const bool synonym = (keyOwner_[k] & 1u) != 0;
             const bool partial = keyLen_[k] != h.depth;
-            const Best b{h.cost, h.cost + (partial ? kPartial : 0), synonym, ReasonRank(h.reason),
+            // A text that stops inside a word of a name was typed as the start of that word:
+            // beyond a slip of the finger (a neighbouring key, a swapped pair, a cheap letter),
+            // it is mostly another word that looks alike.
+            if (partial && h.cost > kNeighbour &&
+                !IsSeparator(static_cast<unsigned char>(keyPool_[keyStart_[k] + h.depth])))
+                continue;
+            // A wrong first letter is forgiven alone: with another mistake beside it, the text
+            // is mostly another word.
+            if (h.reason == MatchReason::Typo && h.cost > kEdit &&
+                sub(static_cast<unsigned char>(folded[0]),
+                    static_cast<unsigned char>(keyPool_[keyStart_[k]])) >= kEdit)
+                continue;
+            const Best b{h.cost,
+                         h.cost + (partial ? kPartial : 0),
+                         synonym,
+                         keyLen_[k] < folded.size(),
+                         ReasonRank(h.reason),
                          &h};
             auto [it, inserted] = best.emplace(prep, b);
             if (!inserted && b.Order() < it->second.Order())
@@ -579,8 +605,8 @@ std::vector<NameCandidate> NameMatcher::Suggest(std::string_view text, size_t li
     }
     std::vector<std::pair<std::uint32_t, Best>> ranked(best.begin(), best.end());
     std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-        return std::tie(a.second.rankCost, a.second.synonym, a.first) <
-               std::tie(b.second.rankCost, b.second.synonym, b.first);
+        return std::tie(a.second.rankCost, a.second.synonym, a.second.shorter, a.first) <
+               std::tie(b.second.rankCost, b.second.synonym, b.second.shorter, b.first);
     });
     std::vector<std::uint64_t> shown;
     for (const auto& [prep, b] : ranked) {

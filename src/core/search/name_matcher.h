@@ -4,11 +4,13 @@
 //
 // No database here: the caller adds the preparations in the list's order (name_index.h loads
 // them from the reference). Names and synonyms are compared folded as the searches fold them
-// (case; ё = е). Costs, in edits: 1 for a wrong, missing or extra letter; 0.7 for a neighbouring
-// key or a swapped pair; 0.5 for a doubled or undoubled letter, е/э, и/й, ь/ъ, а/о and a missing or
-// extra space or hyphen; 0.3 for a space typed for a hyphen. A text of up to five letters may be 1
-// edit away from the start of a name, a longer one 2; a text of fewer than three letters only by
-// layout or spelling.
+// (case; ё = е). Costs, in edits: 1 for a wrong or extra letter; 0.8 for a missing one (the most
+// frequent slip); 0.7 for a neighbouring key or a swapped pair; 0.5 for a doubled or undoubled
+// letter, е/э, и/й, ь/ъ, а/о and a missing or extra space or hyphen; 0.3 for a space typed for a
+// hyphen. A text of up to five letters may be 1 edit away from the start of a name, a longer one
+// 2; a text of fewer than three letters only by layout or spelling. A text that stops inside a
+// word of a name may be no more than a slip (0.7) from it, and a wrong first letter is forgiven
+// only as the one mistake: further, the text is mostly another word.
 //
 //   NameMatcher m;
 //   m.Add(20, "Но-шпа", "Дротаверин, Спазмол");

@@ -280,4 +280,62 @@ void WritePacketFile(const std::string& path, const std::string& text, int level
         throw Error("Не удалось записать файл " + path);
 }
 
+struct PacketFileWriter::Stream {
+    z_stream z{};
+    std::ofstream out;
+    std::string buffer = std::string(size_t{1} << 18, '\0');
+};
+
+PacketFileWriter::PacketFileWriter(const std::string& path, int level)
+    : stream_(new Stream), path_(path) {
+    stream_->out.open(path, std::ios::binary | std::ios::trunc);
+    if (!stream_->out || deflateInit(&stream_->z, level) != Z_OK) {
+        delete stream_;
+        throw Error("Не удалось записать файл " + path);
+    }
+}
+
+PacketFileWriter::~PacketFileWriter() {
+    deflateEnd(&stream_->z);
+    delete stream_;
+}
+
+void PacketFileWriter::Deflate(int flush) {
+    z_stream& z = stream_->z;
+    int rc = Z_OK;
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(stream_->buffer.data());
+        z.avail_out = static_cast<uInt>(stream_->buffer.size());
+        rc = deflate(&z, flush);
+        if (rc == Z_STREAM_ERROR)
+            throw Error("Не удалось сжать пакет обновления (zlib " + std::to_string(rc) + ")");
+        stream_->out.write(stream_->buffer.data(),
+                           static_cast<std::streamsize>(stream_->buffer.size() - z.avail_out));
+    } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+    if (!stream_->out)
+        throw Error("Не удалось записать файл " + path_);
+}
+
+void PacketFileWriter::Write(std::string_view text) {
+    while (!text.empty()) {
+        const size_t piece = std::min<size_t>(text.size(), size_t{1} << 30);
+        stream_->z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        stream_->z.avail_in = static_cast<uInt>(piece);
+        Deflate(Z_NO_FLUSH);
+        textBytes_ += piece;
+        text.remove_prefix(piece);
+    }
+}
+
+void PacketFileWriter::Finish() {
+    if (finished_)
+        return;
+    stream_->z.avail_in = 0;
+    Deflate(Z_FINISH);
+    stream_->out.close();
+    if (!stream_->out)
+        throw Error("Не удалось записать файл " + path_);
+    finished_ = true;
+}
+
 }  // namespace orv

@@ -100,4 +100,28 @@ std::string BuildPacketText(const PacketContent& content);
 // Compresses the text into a zlib stream and writes it to `path` (replacing the file).
 void WritePacketFile(const std::string& path, const std::string& text, int level = 9);
 
+// Writes a packet file piece by piece, compressing as it goes: a packet larger than memory can
+// hold as one text. Finish() completes the stream; a writer destroyed before it leaves a
+// file cut short, which the reader refuses.
+class PacketFileWriter {
+  public:
+    PacketFileWriter(const std::string& path, int level);
+    ~PacketFileWriter();
+    PacketFileWriter(const PacketFileWriter&) = delete;
+    PacketFileWriter& operator=(const PacketFileWriter&) = delete;
+
+    void Write(std::string_view text);
+    void Finish();
+    std::uint64_t TextBytes() const { return textBytes_; }
+
+  private:
+    void Deflate(int flush);
+
+    struct Stream;
+    Stream* stream_;
+    std::string path_;
+    std::uint64_t textBytes_ = 0;
+    bool finished_ = false;
+};
+
 }  // namespace orv
