@@ -1,5 +1,6 @@
 #include "app/display/description_view.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -9,15 +10,41 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/shell/readable_colour.h"
 #include "util/cp1251.h"
 #include "util/error.h"
 
 namespace orv::app {
 
+namespace {
+// Red on whatever the window's background is: a pure red is below a readable contrast on the
+// usual light grey as on a dark one, so the red is darkened or lightened to fit.
+class WarningLabel : public QLabel {
+  public:
+    using QLabel::QLabel;
+    void FollowPalette() {
+        const QColor red = ReadableOn(Qt::red, palette().color(QPalette::Window));
+        if (palette().color(QPalette::WindowText) == red)
+            return;
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, red);
+        setPalette(pal);
+    }
+
+  protected:
+    void changeEvent(QEvent* e) override {
+        QLabel::changeEvent(e);
+        if (e->type() == QEvent::PaletteChange)
+            FollowPalette();
+    }
+};
+}  // namespace
+
 QLabel* MakeWarningLabel(QWidget* parent, const QString& name) {
-    auto* label = new QLabel(QStringLiteral("Внимание! Представленная в справочнике информация не "
-                                            "является основанием для самолечения."),
-                             parent);
+    auto* label = new WarningLabel(QStringLiteral("Внимание! Представленная в справочнике "
+                                                  "информация не является основанием для "
+                                                  "самолечения."),
+                                   parent);
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
@@ -25,9 +52,7 @@ QLabel* MakeWarningLabel(QWidget* parent, const QString& name) {
     f.setPointSize(8);
     f.setBold(true);
     label->setFont(f);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::red);
-    label->setPalette(pal);
+    label->FollowPalette();
     return label;
 }
 
@@ -57,6 +82,16 @@ DescriptionView::DescriptionView(QWidget* parent) : QWidget(parent) {
     wb = new QTextBrowser(this);
     wb->setObjectName(QStringLiteral("wb"));
     wb->setOpenLinks(false);
+    // The page is designed dark on white, as it prints; a dark desktop palette would put its
+    // dark text on a dark background.
+    QPalette page = wb->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        page.setColor(group, QPalette::Base, Qt::white);
+        page.setColor(group, QPalette::Text, Qt::black);
+        page.setColor(group, QPalette::Link, QColor(0x00, 0x00, 0xCC));
+        page.setColor(group, QPalette::LinkVisited, QColor(0x55, 0x1A, 0x8B));
+    }
+    wb->setPalette(page);
     lbWarning = MakeWarningLabel(this, QStringLiteral("lbWarning"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

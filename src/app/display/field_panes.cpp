@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/display/description_view.h"
@@ -50,7 +51,13 @@ FieldPanes::FieldPanes(QWidget* parent) : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(2);
-    auto* container = new QWidget(this);
+    // On a small screen the rows keep a readable height and the tab scrolls instead.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("tsGrScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* container = new QWidget(scroll);
     auto* rows = new QVBoxLayout(container);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
@@ -68,16 +75,22 @@ FieldPanes::FieldPanes(QWidget* parent) : QWidget(parent) {
             edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            // Two lines and the frame: the whole text is a double-click away.
+            edit->setMinimumSize(60, edit->fontMetrics().lineSpacing() * 2 + 8);
             edit->viewport()->installEventFilter(this);
             auto* inner = new QVBoxLayout(frame);
             inner->setContentsMargins(2, 2, 2, 2);
             inner->addWidget(edit);
+            // Both columns stay in view on a narrow screen: a long caption is cut, not the
+            // pane beside it.
+            frame->setMinimumWidth(80);
             row->addWidget(frame, 1);
             panes_[static_cast<size_t>(entry.pane)] = edit;
         }
         rows->addLayout(row, 1);
     }
-    outer->addWidget(container, 1);
+    scroll->setWidget(container);
+    outer->addWidget(scroll, 1);
     lbWarning1 = MakeWarningLabel(this, QStringLiteral("lbWarning1"));
     outer->addWidget(lbWarning1);
 }

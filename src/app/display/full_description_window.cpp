@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/shell/readable_colour.h"
 #include "util/text.h"
 
 namespace orv::app {
@@ -110,6 +111,9 @@ QColor FullDescriptionWindow::TextColour() const {
 void FullDescriptionWindow::SetTextColour(const QColor& c) {
     QPalette pal = Memo1->palette();
     pal.setColor(QPalette::Base, c);
+    // The background is the user's, the text colour may be the desktop's: a light background
+    // under a dark palette would get light text.
+    pal.setColor(QPalette::Text, ReadableOn(pal.color(QPalette::Text), c));
     Memo1->setPalette(pal);
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -40,6 +41,14 @@
 #include "settings/settings_target.h"
 
 namespace orv::app {
+
+QRect RestoredGeometry(const QRect& available) {
+    const QSize size(std::min(820, available.width() * 9 / 10),
+                     std::min(703, available.height() * 9 / 10));
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(available.center());
+    return r;
+}
 
 MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
     setObjectName(QStringLiteral("frmOrvanta"));
@@ -189,6 +198,12 @@ void MainWindow::SetLeftPaneWidth(int width) {
         Splitter1_->setSizes({leftPaneWidth_, total - leftPaneWidth_ - Splitter1_->handleWidth()});
 }
 
+void MainWindow::ShowAtStart() {
+    if (const QScreen* screen = QApplication::primaryScreen())
+        setGeometry(RestoredGeometry(screen->availableGeometry()));
+    showMaximized();
+}
+
 int MainWindow::LeftPaneWidth() const {
     return isVisible() ? Splitter1_->sizes().value(0, leftPaneWidth_) : leftPaneWidth_;
 }
@@ -301,7 +316,9 @@ void MainWindow::showEvent(QShowEvent* e) {
     if (shown_)
         return;
     shown_ = true;
-    Splitter1_->setSizes({leftPaneWidth_, std::max(width() - leftPaneWidth_, 100)});
+    // The left pane never takes more than half of the width from the page.
+    const int left = std::min(leftPaneWidth_, width() / 2);
+    Splitter1_->setSizes({left, std::max(width() - left, 100)});
     pnFilter_->edFilter->setFocus();
     // Showing the window activates it, which shows the first row's description_; done here
     // too where no window manager activates windows.

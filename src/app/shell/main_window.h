@@ -37,6 +37,10 @@ class OwnWindows;
 class BookmarksController;
 class ShellHost;
 
+// Where the window goes when it is taken out of maximised: the designed 820 x 703, never more
+// than nine tenths of the free screen, centred on it.
+QRect RestoredGeometry(const QRect& available);
+
 class MainWindow : public QMainWindow,
                    private ListsHost,
                    private FilterHost,
@@ -57,6 +61,8 @@ class MainWindow : public QMainWindow,
 
     // The left pane's width (a setting); kept until the window has its size.
     void SetLeftPaneWidth(int width);
+    // Shows the window maximised; taken out of it, it is RestoredGeometry on its screen.
+    void ShowAtStart();
     int LeftPaneWidth() const;
 
     void ShowStatus(const QString& text) override;
