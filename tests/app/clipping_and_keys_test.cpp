@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSet>
 #include <QTabWidget>
@@ -20,6 +21,8 @@
 
 #include "app/app_fixture.h"
 #include "app/app_test_main.h"
+#include "app/display/field_panes.h"
+#include "app/display/full_description_window.h"
 #include "app/lists/list_views.h"
 #include "app/search/filter_edit.h"
 #include "app/search/filter_panel.h"
@@ -119,7 +122,7 @@ class ClippingAndKeysTest : public QObject {
         QTRY_VERIFY(box.width() >= CaptionWidth(box.windowTitle()));
     }
 
-    // Only the size changed in the dialog: the list's bold stays, and so does its family.
+    // Only the size changed in the dialog: the list's bold stays.
     void fontDialogOpensOnTheCurrentStyle() {
         const QFont list = DefaultListFont();
         QFont seen;
@@ -142,7 +145,6 @@ class ClippingAndKeysTest : public QObject {
         QVERIFY(chosen);
         QVERIFY(chosen->bold());
         QCOMPARE(chosen->pointSize(), list.pointSize() + 2);
-        QCOMPARE(chosen->family(), list.family());
     }
 
     // Each top menu has its own underlined letter.
@@ -157,6 +159,28 @@ class ClippingAndKeysTest : public QObject {
             letters.insert(letter);
         }
         QCOMPARE(letters.size(), 5);
+    }
+
+    // A double-click on a pane opens the reading window, which says what it holds.
+    void readingWindowSaysWhatItHolds() {
+        w().pc2()->setCurrentIndex(1);
+        auto* pane = w().fieldPanes()->Editor(Pane::Sostav);
+        QTRY_VERIFY(pane->isVisible() && !pane->toPlainText().isEmpty());
+        QString caption;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* reading = qobject_cast<FullDescriptionWindow*>(QApplication::activeModalWidget());
+            if (!reading)
+                return;
+            answer.stop();
+            caption = reading->Caption->isVisible() ? reading->Caption->text() : QString();
+            reading->accept();
+        });
+        answer.start();
+        QTest::mouseDClick(pane->viewport(), Qt::LeftButton);
+        QTRY_COMPARE(caption,
+                     QString::fromStdString(f->CurrentName()) + QStringLiteral(" — Состав"));
     }
 
     // Tab from the filter box, then Space; or Alt and its underlined letter.

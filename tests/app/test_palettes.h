@@ -34,15 +34,13 @@ inline QPalette DarkPalette() {
 }
 
 inline QPalette HighContrastPalette() {
-    QPalette p;
-    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase,
-                      QPalette::ToolTipBase})
-        p.setColor(role, Qt::black);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
-                      QPalette::ToolTipText, QPalette::BrightText})
-        p.setColor(role, Qt::white);
+    // White text and frames on black, as a desktop's high-contrast theme has them.
+    QPalette p(Qt::white, Qt::black, Qt::white, Qt::gray, Qt::gray, Qt::white, Qt::white, Qt::black,
+               Qt::black);
     p.setColor(QPalette::Highlight, Qt::yellow);
     p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::ToolTipBase, Qt::black);
+    p.setColor(QPalette::ToolTipText, Qt::white);
     return p;
 }
 

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "app/display/description_view.h"
 #include "display/display_rec.h"
@@ -86,6 +87,11 @@ FieldPanes::FieldPanes(QWidget* parent) : QWidget(parent) {
             frame->setMinimumWidth(80);
             row->addWidget(frame, 1);
             panes_[static_cast<size_t>(entry.pane)] = edit;
+            frames_[static_cast<size_t>(entry.pane)] = frame;
+            // The caption without its key: "Состав (Shift+F3)" is "Состав".
+            QString caption = QString::fromUtf8(entry.caption);
+            captions_[static_cast<size_t>(entry.pane)] =
+                caption.left(caption.lastIndexOf(QStringLiteral(" (")));
         }
         rows->addLayout(row, 1);
     }
@@ -99,6 +105,7 @@ void FieldPanes::ShowByItems(const TDisplayRec& rec) {
     auto set = [this](Pane p, const std::string& text) {
         panes_[static_cast<size_t>(p)]->setPlainText(QString::fromStdString(StripMarkup(text)));
     };
+    name_ = QString::fromStdString(rec.Name);
     set(Pane::Syn, rec.Synonyms);
     set(Pane::FGr, rec.PharmGroup);
     set(Pane::Izg, rec.Manufacturers);
@@ -115,15 +122,37 @@ void FieldPanes::ShowByItems(const TDisplayRec& rec) {
     set(Pane::Stor, rec.Storage);
 }
 
+void FieldPanes::SetZoom(int percent) {
+    QFont caption = SansSerif8(true), text = SansSerif8(false);
+    caption.setPointSizeF(caption.pointSizeF() * percent / 100.0);
+    text.setPointSizeF(text.pointSizeF() * percent / 100.0);
+    for (size_t i = 0; i < panes_.size(); ++i) {
+        frames_[i]->setFont(caption);
+        panes_[i]->setFont(text);
+        panes_[i]->setMinimumHeight(panes_[i]->fontMetrics().lineSpacing() * 2 + 8);
+    }
+}
+
+QString FieldPanes::ReadingCaption(Pane pane) const {
+    const QString& section = captions_[static_cast<size_t>(pane)];
+    return name_.isEmpty() ? section : name_ + QStringLiteral(" — ") + section;
+}
+
 QString FieldPanes::PaneText(Pane pane) const {
     return panes_[static_cast<size_t>(pane)]->toPlainText();
 }
 
 bool FieldPanes::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel &&
+        (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier)) {
+        if (const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y(); dy != 0)
+            emit zoomStep(dy > 0 ? 1 : -1);
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
-        for (QPlainTextEdit* edit : panes_) {
-            if (edit->viewport() == watched) {
-                emit paneDoubleClicked(edit->toPlainText());
+        for (size_t i = 0; i < panes_.size(); ++i) {
+            if (panes_[i]->viewport() == watched) {
+                emit paneDoubleClicked(static_cast<Pane>(i));
                 return true;
             }
         }

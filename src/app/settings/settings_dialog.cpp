@@ -44,20 +44,16 @@ QToolButton* MoveButton(QToolBar* bar, QStyle::StandardPixmap icon, const char* 
 
 std::optional<QFont> ChooseFontInDialog(const QFont& initial, QWidget* owner) {
     // A family this machine lacks opens as the family that stands in for it, with the
-    // stored style, so that changing only the size keeps bold; the stored family stays
-    // unless another one is chosen.
+    // stored style, so that changing only the size keeps bold. OK with nothing changed keeps
+    // the stored family, size and style.
     QFont start = initial;
     start.setFamily(QFontInfo(initial).family());
     QFontDialog dialog(start, owner);
     const QFont shown = dialog.currentFont();
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    QFont chosen = dialog.selectedFont();
-    if (chosen == shown)
-        return initial;
-    if (chosen.family() == start.family())
-        chosen.setFamily(initial.family());
-    return chosen;
+    const QFont chosen = dialog.selectedFont();
+    return chosen == shown ? initial : chosen;
 }
 
 SettingsDialog::SettingsDialog(SettingsDialogHost& host, QWidget* parent) : SettingsDialog(parent) {
