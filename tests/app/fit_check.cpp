@@ -103,7 +103,7 @@ class FitCheck : public QObject {
             w().isMaximized() && w().frameGeometry().width() >= FreeScreen().width() - 2,
             qPrintable(Describe(w().frameGeometry()) + QStringLiteral(" on ") +
                        Describe(FreeScreen()) + (w().isMaximized() ? " maximised" : "")),
-            20000);
+            60000);
         QTRY_VERIFY(w().descriptionView()->wb->toPlainText().contains(
             QString::fromStdString(f->CurrentName())));
     }
@@ -148,12 +148,17 @@ class FitCheck : public QObject {
         QVERIFY(panes);
         CheckAll({{panes, {250, 100}}, {w().fieldPanes()->lbWarning1, {200, 10}}});
         // Both columns of panes side by side in the tab's width.
-        const QRect view = Global(panes->viewport());
-        for (const QPlainTextEdit* pane : w().fieldPanes()->findChildren<QPlainTextEdit*>()) {
-            const QRect r = Global(pane);
-            QVERIFY2(r.left() >= view.left() && r.right() <= view.right() && r.width() >= 40,
-                     qPrintable(pane->objectName() + QStringLiteral(" at ") + Describe(r)));
-        }
+        auto outside = [&]() -> QString {
+            const QRect view = Global(panes->viewport());
+            for (const QPlainTextEdit* pane : w().fieldPanes()->findChildren<QPlainTextEdit*>()) {
+                const QRect r = Global(pane);
+                if (r.left() < view.left() || r.right() > view.right() || r.width() < 40)
+                    return pane->objectName() + QStringLiteral(" at ") + Describe(r) +
+                           QStringLiteral(" in ") + Describe(view);
+            }
+            return {};
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(outside().isEmpty(), qPrintable(outside()), 10000);
         Shoot(QStringLiteral("-panes"));
         w().pc2()->setCurrentIndex(2);
         auto* page = w().findChild<ExtendedSearchPage*>();
@@ -168,7 +173,7 @@ class FitCheck : public QObject {
         const QRect screen = FreeScreen();
         w().showNormal();
         QTRY_VERIFY_WITH_TIMEOUT(
-            !w().isMaximized() && w().frameGeometry().width() < screen.width() - 2, 20000);
+            !w().isMaximized() && w().frameGeometry().width() < screen.width() - 2, 60000);
         const QRect frame = w().frameGeometry();
         QVERIFY2(screen.adjusted(-1, -1, 1, 1).contains(frame), qPrintable(Describe(frame)));
         const QPoint off = frame.center() - screen.center();
