@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j2
+# Only what this script runs: the program, the command-line tool and the demo. The tests and
+# benchmarks are built by scripts/test.sh.
+cmake --build build -j2 --target orvanta orvanta-cli demo_reference demo_updates
 
 if [ -n "${ORVANTA_UPDATE_SERVER:-}" ]; then
     exec build/bin/orvanta "$@"

@@ -35,10 +35,20 @@
 #include "app/shell/local_windows.h"
 #include "app/shell/main_commands.h"
 #include "app/shell/program.h"
+#include "app/shell/readable_colour.h"
 #include "util/cp1251.h"
 
 using namespace orv;
 using namespace orv::app;
+
+namespace {
+// The counter's colour: the designed hue, darkened or lightened to read on the panel.
+void ExpectShade(const QLabel* counter, const QColor& designed) {
+    const QColor shown = counter->palette().color(QPalette::WindowText);
+    QCOMPARE(shown.hslHue(), designed.hslHue());
+    QVERIFY(ContrastRatio(shown, counter->palette().color(QPalette::Window)) >= kReadableContrast);
+}
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -145,11 +155,14 @@ class MainWindowTest : public QObject {
         QCheckBox* box = panel->usearch;
         QLabel* counter = panel->RecC;
         w().counter()->RecCountTimer();
-        // At the designed pane width, and at a wider one.
-        QCOMPARE(w().Splitter1()->sizes().value(0), 265);
+        // At the designed pane width (or the narrowest that holds a six-digit counter), and
+        // at a wider one.
+        const int narrowest = std::max(265, panel->minimumSizeHint().width());
+        QCOMPARE(w().Splitter1()->sizes().value(0), narrowest);
         for (int extra : {0, 200}) {
-            w().Splitter1()->setSizes({265 + extra, w().Splitter1()->width() - 265 - extra});
-            QTRY_COMPARE(panel->width(), 265 + extra);
+            w().Splitter1()->setSizes(
+                {narrowest + extra, w().Splitter1()->width() - narrowest - extra});
+            QTRY_COMPARE(panel->width(), narrowest + extra);
             QVERIFY(box->isVisible());
             QVERIFY(box->width() >= box->sizeHint().width());
             QVERIFY(box->geometry().right() < panel->width());
@@ -163,19 +176,19 @@ class MainWindowTest : public QObject {
         counter->RecCountTimer();
         QLabel* recC = w().pnFilter()->RecC;
         QCOMPARE(recC->text(), QStringLiteral("8 / 8"));
-        QCOMPARE(recC->palette().color(QPalette::WindowText), QColor(0x00, 0x80, 0x00));
+        ExpectShade(recC, QColor(0x00, 0x80, 0x00));
         QCOMPARE(recC->toolTip(), QStringLiteral("Показано 8 из 8 записей"));
 
         f->ref().qMain.SetSql("select * from b where id<3 order by pname");
         f->ref().qMain.Open();
         w().lists()->ListReopened();
         QTRY_COMPARE(recC->text(), QStringLiteral("2 / 8"));  // the timer follows by itself
-        QCOMPARE(recC->palette().color(QPalette::WindowText), QColor(0xFF, 0x00, 0x00));
+        ExpectShade(recC, QColor(0xFF, 0x00, 0x00));
 
         Trigger("SpeedButton1");  // show all
         QTRY_COMPARE(recC->text(), QStringLiteral("8 / 8"));
         QCOMPARE(f->ref().qMain.Sql(), std::string("select * from b order by pname"));
-        QCOMPARE(recC->palette().color(QPalette::WindowText), QColor(0x00, 0x80, 0x00));
+        ExpectShade(recC, QColor(0x00, 0x80, 0x00));
     }
 
     void enterFiltersByTheTypedWords() {
@@ -188,8 +201,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(w().gbAll()->currentIndex().row(), 0);
         QCOMPARE(w().StatusText(), QStringLiteral("Парацетамол"));  // its description is shown
         w().counter()->RecCountTimer();
-        QCOMPARE(w().pnFilter()->RecC->palette().color(QPalette::WindowText),
-                 QColor(0xFF, 0x00, 0x00));
+        ExpectShade(w().pnFilter()->RecC, QColor(0xFF, 0x00, 0x00));
     }
 
     void universalSearchHighlightsAndAsksForWords() {

@@ -30,6 +30,7 @@
 #include "app/display/description_view.h"
 #include "app/display/field_panes.h"
 #include "app/display/full_description_window.h"
+#include "app/display/page_find_bar.h"
 #include "app/lists/list_views.h"
 #include "app/lists/lists_controller.h"
 #include "app/lists/record_counter.h"
@@ -339,6 +340,36 @@ class X11KeysTest : public QObject {
         QTest::qWait(1000);
         QCOMPARE(w().StatusText(), QStringLiteral("Запрос выполнен. Найдено 2"));
         QCOMPARE(f->ref().qMain.RecordCount(), 2);
+    }
+
+    // Ctrl+F from the list, a word typed in capitals with "ё" for "е", Enter, Esc; then the
+    // zoom keys of the main row.
+    void findAndZoomKeys() {
+        Activate(w().gbAll());
+        PageFindBar& bar = *w().descriptionView()->find;
+        Keys({QStringLiteral("ctrl+f")});
+        QTRY_VERIFY(bar.isVisible() && bar.edit->hasFocus());
+        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
+                 QStringLiteral("ж")});  // the key map warm-up, as below
+        bar.edit->clear();
+        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
+                 QStringLiteral("ЭФФЁКТ")});
+        QCOMPARE(bar.edit->text(), QStringLiteral("ЭФФЁКТ"));
+        QCOMPARE(bar.Matches(), 1);
+        Keys({QStringLiteral("Return"), QStringLiteral("shift+Return")});
+        QCOMPARE(bar.Current(), 0);
+        Keys({QStringLiteral("Escape")});
+        QTRY_VERIFY(!bar.isVisible());
+        // The key with "+" on the main row (unshifted), and the keypad's plus.
+        Keys({QStringLiteral("ctrl+equal")});
+        QCOMPARE(w().ZoomPercent(), 110);
+        Keys({QStringLiteral("ctrl+minus"), QStringLiteral("ctrl+minus")});
+        QCOMPARE(w().ZoomPercent(), 90);
+        Keys({QStringLiteral("ctrl+KP_Add")});
+        QCOMPARE(w().ZoomPercent(), 100);
+        Keys({QStringLiteral("ctrl+KP_Add")});
+        Keys({QStringLiteral("ctrl+0")});
+        QCOMPARE(w().ZoomPercent(), 100);
     }
 
     void cyrillicTypedInTheListGoesToTheFilterBox() {

@@ -16,15 +16,23 @@ std::vector<std::int64_t> Ids(const History& h) {
 }
 }  // namespace
 
-TEST(History, OrderLimitAndNoConsecutiveDuplicates) {
+TEST(History, OrderLimitAndEachPreparationOnce) {
     History h;
     EXPECT_TRUE(h.Add(1, 100));
     EXPECT_TRUE(h.Add(2, 101));
     EXPECT_TRUE(h.Add(2, 102));  // the same again: only its time
     EXPECT_FALSE(h.Add(2, 102));
-    EXPECT_TRUE(h.Add(1, 103));  // not consecutive: a new entry
-    EXPECT_EQ(Ids(h), (std::vector<std::int64_t>{1, 2, 1}));
-    EXPECT_EQ(h.Entries()[1].when, 102);
+    EXPECT_TRUE(h.Add(3, 103));
+    EXPECT_TRUE(h.Add(1, 104));  // seen before: moves to the top, its old entry goes
+    EXPECT_EQ(Ids(h), (std::vector<std::int64_t>{1, 3, 2}));
+    EXPECT_EQ(h.Entries()[0].when, 104);
+    EXPECT_EQ(h.Entries()[2].when, 102);
+    // Going back and forth between two preparations keeps two entries, not a long trail.
+    for (int i = 0; i < 7; ++i) {
+        h.Add(7, 200 + 2 * i);
+        h.Add(8, 201 + 2 * i);
+    }
+    EXPECT_EQ(Ids(h), (std::vector<std::int64_t>{8, 7, 1, 3, 2}));
 
     for (int id = 10; id < 10 + 150; ++id)
         h.Add(id, 200 + id);
@@ -58,6 +66,8 @@ TEST(History, EncodingAndCorruptValues) {
     EXPECT_EQ(h.Encode(), "9:2000,5:1000");
     ASSERT_TRUE(History::Decode(h.Encode()));
     EXPECT_EQ(History::Decode(h.Encode())->Entries(), h.Entries());
+    // A list saved by an older build with repeats keeps each preparation's latest visit.
+    EXPECT_EQ(History::Decode("7:50,6:40,7:30,6:20,5:10")->Encode(), "7:50,6:40,5:10");
     for (const char* bad : {"9:2000,x", "9", "9:", ":5", "-3:5", "9:2000,,5:1", "1:2 ", "абв"})
         EXPECT_FALSE(History::Decode(bad)) << bad;
     std::string tooLong;
@@ -93,7 +103,7 @@ TEST(Bookmarks, PersistInTheSettingsAndDropDeletedRows) {
         SettingsStore store(db);
         History h = LoadHistory(store);
         EXPECT_TRUE(h.Entries().empty());
-        for (int id : {1, 2, 3, 2})
+        for (int id : {1, 2, 3})
             h.Add(id, 100 + id);
         SaveHistory(store, h);
         Favourites f;
@@ -105,9 +115,9 @@ TEST(Bookmarks, PersistInTheSettingsAndDropDeletedRows) {
     Database db(fx.path());
     SettingsStore store(db);
     History h = LoadHistory(store);
-    EXPECT_EQ(Ids(h), (std::vector<std::int64_t>{2, 3, 2, 1}));
+    EXPECT_EQ(Ids(h), (std::vector<std::int64_t>{3, 2, 1}));
     EXPECT_TRUE(h.DropMissing(db));
-    EXPECT_EQ(Ids(h), (std::vector<std::int64_t>{2, 1}));  // 2, 2 became one
+    EXPECT_EQ(Ids(h), (std::vector<std::int64_t>{2, 1}));
     Favourites f = LoadFavourites(store);
     EXPECT_EQ(f.Encode(), "3,1");
     EXPECT_TRUE(f.DropMissing(db));

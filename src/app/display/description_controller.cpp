@@ -48,10 +48,7 @@ DescriptionController::DescriptionController(ProgramState& state, DescriptionHos
         if (ok)
             host_.OpenPreparation(id);
     });
-    connect(panes_, &FieldPanes::paneDoubleClicked, this, [this](const QString& text) {
-        if (reading_)
-            reading_->ShowFullDescription(text);
-    });
+    connect(panes_, &FieldPanes::paneDoubleClicked, this, &DescriptionController::OpenPane);
 }
 
 QString DescriptionController::PageFile() const {
@@ -142,8 +139,10 @@ void DescriptionController::ShowExtSearchTab() {
 }
 
 void DescriptionController::OpenPane(Pane pane) {
-    if (reading_)
+    if (reading_) {
+        reading_->SetCaption(panes_->ReadingCaption(pane));
         reading_->ShowFullDescription(panes_->PaneText(pane));
+    }
 }
 
 void DescriptionController::ScrollBy(int dy) {
@@ -225,9 +224,9 @@ void DescriptionController::wbNavigateComplete2() {
     bool noPrinter = false;
     Quietly("печать страницы", [&] {
         if (request == PrintRequest::Preview)
-            printer_.Preview(*view_->wb->document(), window_);
+            printer_.Preview(view_->PrintDocument(), window_);
         else
-            noPrinter = !printer_.QuickPrint(*view_->wb->document());
+            noPrinter = !printer_.QuickPrint(view_->PrintDocument());
     });
     gbAllClick();  // writes the preparation's name to the status line
     if (noPrinter)

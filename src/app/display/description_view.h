@@ -1,14 +1,20 @@
 #pragma once
 // The description tab: the browser pane showing the page file, and the warning under it.
+#include <QFont>
 #include <QWidget>
+#include <memory>
 
 class QTextBrowser;
+class QTextDocument;
 class QLabel;
 
 namespace orv::app {
 
-// The page as the text browser can show it (the file itself stays as written).
-QString ForTextBrowser(QString html);
+class PageFindBar;
+
+// The page as the text browser can show it (the file itself stays as written), its type
+// sizes at `zoom` per cent.
+QString ForTextBrowser(QString html, int zoom = 100);
 
 QLabel* MakeWarningLabel(QWidget* parent, const QString& name);
 
@@ -21,12 +27,29 @@ class DescriptionView : public QWidget {
     // "Navigation complete" follows from the event loop.
     void Navigate(const QString& path);
     void ScrollBy(int dy);
+    // Type sizes of the page on screen, per cent of the design; printing keeps the design.
+    void SetZoom(int percent);
+    // The page at its designed size, for the printer.
+    const QTextDocument& PrintDocument();
 
     QTextBrowser* wb;
+    PageFindBar* find;  // Ctrl+F, above the page
     QLabel* lbWarning;
 
   signals:
     void navigateComplete(const QString& path);
+    void zoomStep(int step);  // Ctrl+wheel: +1 larger, -1 smaller
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+  private:
+    void ApplyZoomedFont();
+
+    QString page_;
+    QFont designedFont_;  // the page's HTML as read, before sizing
+    int zoom_ = 100;
+    std::unique_ptr<QTextDocument> printed_;
 };
 
 }  // namespace orv::app

@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "app/display/description_view.h"
 #include "display/display_rec.h"
@@ -50,7 +52,13 @@ FieldPanes::FieldPanes(QWidget* parent) : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(2);
-    auto* container = new QWidget(this);
+    // On a small screen the rows keep a readable height and the tab scrolls instead.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("tsGrScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* container = new QWidget(scroll);
     auto* rows = new QVBoxLayout(container);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
@@ -68,16 +76,27 @@ FieldPanes::FieldPanes(QWidget* parent) : QWidget(parent) {
             edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            // Two lines and the frame: the whole text is a double-click away.
+            edit->setMinimumSize(60, edit->fontMetrics().lineSpacing() * 2 + 8);
             edit->viewport()->installEventFilter(this);
             auto* inner = new QVBoxLayout(frame);
             inner->setContentsMargins(2, 2, 2, 2);
             inner->addWidget(edit);
+            // Both columns stay in view on a narrow screen: a long caption is cut, not the
+            // pane beside it.
+            frame->setMinimumWidth(80);
             row->addWidget(frame, 1);
             panes_[static_cast<size_t>(entry.pane)] = edit;
+            frames_[static_cast<size_t>(entry.pane)] = frame;
+            // The caption without its key: "Состав (Shift+F3)" is "Состав".
+            QString caption = QString::fromUtf8(entry.caption);
+            captions_[static_cast<size_t>(entry.pane)] =
+                caption.left(caption.lastIndexOf(QStringLiteral(" (")));
         }
         rows->addLayout(row, 1);
     }
-    outer->addWidget(container, 1);
+    scroll->setWidget(container);
+    outer->addWidget(scroll, 1);
     lbWarning1 = MakeWarningLabel(this, QStringLiteral("lbWarning1"));
     outer->addWidget(lbWarning1);
 }
@@ -86,6 +105,7 @@ void FieldPanes::ShowByItems(const TDisplayRec& rec) {
     auto set = [this](Pane p, const std::string& text) {
         panes_[static_cast<size_t>(p)]->setPlainText(QString::fromStdString(StripMarkup(text)));
     };
+    name_ = QString::fromStdString(rec.Name);
     set(Pane::Syn, rec.Synonyms);
     set(Pane::FGr, rec.PharmGroup);
     set(Pane::Izg, rec.Manufacturers);
@@ -102,15 +122,37 @@ void FieldPanes::ShowByItems(const TDisplayRec& rec) {
     set(Pane::Stor, rec.Storage);
 }
 
+void FieldPanes::SetZoom(int percent) {
+    QFont caption = SansSerif8(true), text = SansSerif8(false);
+    caption.setPointSizeF(caption.pointSizeF() * percent / 100.0);
+    text.setPointSizeF(text.pointSizeF() * percent / 100.0);
+    for (size_t i = 0; i < panes_.size(); ++i) {
+        frames_[i]->setFont(caption);
+        panes_[i]->setFont(text);
+        panes_[i]->setMinimumHeight(panes_[i]->fontMetrics().lineSpacing() * 2 + 8);
+    }
+}
+
+QString FieldPanes::ReadingCaption(Pane pane) const {
+    const QString& section = captions_[static_cast<size_t>(pane)];
+    return name_.isEmpty() ? section : name_ + QStringLiteral(" — ") + section;
+}
+
 QString FieldPanes::PaneText(Pane pane) const {
     return panes_[static_cast<size_t>(pane)]->toPlainText();
 }
 
 bool FieldPanes::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel &&
+        (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier)) {
+        if (const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y(); dy != 0)
+            emit zoomStep(dy > 0 ? 1 : -1);
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
-        for (QPlainTextEdit* edit : panes_) {
-            if (edit->viewport() == watched) {
-                emit paneDoubleClicked(edit->toPlainText());
+        for (size_t i = 0; i < panes_.size(); ++i) {
+            if (panes_[i]->viewport() == watched) {
+                emit paneDoubleClicked(static_cast<Pane>(i));
                 return true;
             }
         }

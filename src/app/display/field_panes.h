@@ -40,17 +40,25 @@ class FieldPanes : public QWidget {
     void ShowByItems(const TDisplayRec& rec);
     QString PaneText(Pane pane) const;
     QPlainTextEdit* Editor(Pane pane) const { return panes_[static_cast<size_t>(pane)]; }
+    // Type sizes per cent of the design.
+    void SetZoom(int percent);
+    // What the reading window says it holds: "Аспирин — Состав".
+    QString ReadingCaption(Pane pane) const;
 
     QLabel* lbWarning1;
 
   signals:
-    void paneDoubleClicked(const QString& text);  // mmStorDblClick
+    void paneDoubleClicked(Pane pane);  // mmStorDblClick
+    void zoomStep(int step);            // Ctrl+wheel: +1 larger, -1 smaller
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     std::array<QPlainTextEdit*, kPaneCount> panes_{};
+    std::array<QString, kPaneCount> captions_{};
+    QString name_;  // of the preparation shown
+    std::array<QWidget*, kPaneCount> frames_{};
 };
 
 }  // namespace orv::app

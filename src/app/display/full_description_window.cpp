@@ -5,11 +5,13 @@
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/shell/readable_colour.h"
 #include "util/text.h"
 
 namespace orv::app {
@@ -33,8 +35,18 @@ FullDescriptionWindow::FullDescriptionWindow(QWidget* parent)
     Memo1->setFont(f);
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     Memo1->installEventFilter(this);
+    Caption = new QLabel(this);
+    Caption->setObjectName(QStringLiteral("Caption"));
+    QFont bold = Caption->font();
+    bold.setBold(true);
+    Caption->setFont(bold);
+    QPalette onBlack = Caption->palette();
+    onBlack.setColor(QPalette::WindowText, Qt::white);  // on the window's black frame
+    Caption->setPalette(onBlack);
+    Caption->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(Caption);
     layout->addWidget(Memo1);
 
     // The keys of the invisible menu.
@@ -46,6 +58,16 @@ FullDescriptionWindow::FullDescriptionWindow(QWidget* parent)
     connect(ca1, &QAction::triggered, Memo1, &QPlainTextEdit::selectAll);
     addAction(esc1);
     addAction(ca1);
+    // As in the main window: Ctrl+plus and Ctrl+minus size the type (Ctrl+wheel does too).
+    auto* larger = new QAction(this);
+    larger->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(larger, &QAction::triggered, this, &FullDescriptionWindow::N3Click);
+    auto* smaller = new QAction(this);
+    smaller->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    connect(smaller, &QAction::triggered, this, &FullDescriptionWindow::N4Click);
+    addAction(larger);
+    addAction(smaller);
 
     PopupMenu1 = new QMenu(this);
     connect(PopupMenu1->addAction(QStringLiteral("Закрыть                Esc")),
@@ -99,6 +121,12 @@ QFont FullDescriptionWindow::TextFont() const {
     return Memo1->font();
 }
 
+void FullDescriptionWindow::SetCaption(const QString& caption) {
+    Caption->setText(caption);
+    Caption->setVisible(!caption.isEmpty());
+    setWindowTitle(caption);
+}
+
 void FullDescriptionWindow::SetTextFont(const QFont& f) {
     Memo1->setFont(f);
 }
@@ -110,6 +138,9 @@ QColor FullDescriptionWindow::TextColour() const {
 void FullDescriptionWindow::SetTextColour(const QColor& c) {
     QPalette pal = Memo1->palette();
     pal.setColor(QPalette::Base, c);
+    // The background is the user's, the text colour may be the desktop's: a light background
+    // under a dark palette would get light text.
+    pal.setColor(QPalette::Text, ReadableOn(pal.color(QPalette::Text), c));
     Memo1->setPalette(pal);
 }
 

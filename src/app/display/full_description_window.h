@@ -2,6 +2,7 @@
 // The reading window: one field's whole text, full screen, with its own font and colour.
 #include <QDialog>
 
+class QLabel;
 class QPlainTextEdit;
 class QMenu;
 class QAction;
@@ -20,11 +21,15 @@ class FullDescriptionWindow : public QDialog {
     // otherwise); false for a blank text.
     bool Present(const QString& text);
 
+    // The preparation and the section the window holds, at its top.
+    void SetCaption(const QString& caption);
+
     QFont TextFont() const;
     void SetTextFont(const QFont& f);
     QColor TextColour() const;  // background of the text
     void SetTextColour(const QColor& c);
 
+    QLabel* Caption;
     QPlainTextEdit* Memo1;
     QMenu* PopupMenu1;
     QAction* N7;  // copy

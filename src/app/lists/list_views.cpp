@@ -1,13 +1,16 @@
 #include "app/lists/list_views.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <algorithm>
 #include <vector>
 
 #include "app/lists/preparation_list_model.h"
 #include "app/shell/icons.h"
+#include "app/shell/readable_colour.h"
 #include "db/dataset.h"
 #include "db/russian_collation.h"
 
@@ -30,6 +33,10 @@ const QColor kNavy(0x00, 0x00, 0x80);
 const QColor kMaroon(0x80, 0x00, 0x00);
 const QColor kYellow(0xFF, 0xFF, 0x00);
 
+QString Shown(const QString& text, const QFontMetrics& metrics, const QRect& row) {
+    return metrics.elidedText(text, Qt::ElideRight, row.width() - 4);
+}
+
 // Paints rows without a focus rectangle: navy text, the current row yellow with maroon text,
 // or red text while the view lacks the focus.
 class RowDelegate : public QStyledItemDelegate {
@@ -48,23 +55,44 @@ class RowDelegate : public QStyledItemDelegate {
             r.setLeft(r.left() + 19);
         }
         const QString text = index.data(Qt::DisplayRole).toString();
+        // A name wider than the row ends in "…"; its tool tip shows it whole.
+        const QString shown = Shown(text, opt.fontMetrics, r);
         p->setFont(opt.font);
         if (current) {
-            QRect textRect = opt.fontMetrics.boundingRect(text).adjusted(-2, 0, 3, 0);
-            textRect.moveTopLeft(QPoint(r.left(), r.top()));
-            textRect.setHeight(r.height());
-            p->fillRect(qobject_cast<const QListView*>(view) ? r : textRect, kYellow);
-            p->setPen(view->hasFocus() ? kMaroon : QColor(Qt::red));
+            QRect textRect(r.left(), r.top(), opt.fontMetrics.horizontalAdvance(shown) + 5,
+                           r.height());
+            p->fillRect(qobject_cast<const QListView*>(view) ? r : textRect.intersected(r),
+                        kYellow);
+            // Pure red on the yellow row is too faint to read; this red is not.
+            p->setPen(view->hasFocus() ? kMaroon : ReadableOn(Qt::red, kYellow));
         } else {
             p->setPen(view ? view->palette().color(QPalette::Text) : kNavy);
         }
-        p->drawText(r.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+        p->drawText(r.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, shown);
         p->restore();
+    }
+
+    bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& opt,
+                   const QModelIndex& index) override {
+        if (e->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(e, view, opt, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        QRect r = opt.rect;
+        if (!index.data(Qt::DecorationRole).value<QIcon>().isNull())
+            r.setLeft(r.left() + 19);
+        if (Shown(text, opt.fontMetrics, r.intersected(view->viewport()->rect())) != text)
+            QToolTip::showText(e->globalPos(), text, view);
+        else
+            QToolTip::hideText();
+        return true;
     }
 
     QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
         QSize s = QStyledItemDelegate::sizeHint(opt, index);
         s.setHeight(std::max(s.height(), opt.fontMetrics.height() + 3));
+        // The tree scrolls sideways to names of up to this many letters; longer ones end in
+        // "…" with the whole name in the tool tip.
+        s.setWidth(std::min(s.width() + 6, opt.fontMetrics.averageCharWidth() * 60));
         return s;
     }
 };
@@ -81,6 +109,16 @@ void ApplyLook(QAbstractItemView* v) {
     v->setPalette(pal);
     // The current row is painted differently with and without focus.
     v->setAttribute(Qt::WA_MacShowFocusRect, false);
+}
+
+// The rows are painted without a focus rectangle, so the view with the focus says so with a
+// frame in the palette's highlight colour.
+void PaintFocusFrame(QAbstractItemView* view) {
+    if (!view->hasFocus())
+        return;
+    QPainter p(view->viewport());
+    p.setPen(QPen(view->palette().color(QPalette::Highlight), 2));
+    p.drawRect(view->viewport()->rect().adjusted(1, 1, -1, -1));
 }
 
 class TreeItem : public QTreeWidgetItem {
@@ -114,6 +152,21 @@ QModelIndex PreparationListView::moveCursor(CursorAction action, Qt::KeyboardMod
     return QListView::moveCursor(action, modifiers);
 }
 
+void PreparationListView::paintEvent(QPaintEvent* e) {
+    QListView::paintEvent(e);
+    PaintFocusFrame(this);
+}
+
+void PreparationListView::focusInEvent(QFocusEvent* e) {
+    QListView::focusInEvent(e);
+    viewport()->update();
+}
+
+void PreparationListView::focusOutEvent(QFocusEvent* e) {
+    QListView::focusOutEvent(e);
+    viewport()->update();
+}
+
 void PreparationListView::SetListFont(const QFont& f) {
     setFont(f);
 }
@@ -134,10 +187,18 @@ GroupTreeView::GroupTreeView(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(1);
     header()->hide();
     setRootIsDecorated(true);
+    // Deep or long groups scroll sideways rather than being cut at the edge.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setIndentation(18);
     connect(this, &QTreeWidget::itemExpanded, this, &GroupTreeView::UpdateIcon);
     connect(this, &QTreeWidget::itemCollapsed, this, &GroupTreeView::UpdateIcon);
+    // The names an opened or closed group shows set how far the tree scrolls sideways.
+    auto fitColumn = [this] { resizeColumnToContents(0); };
+    connect(this, &QTreeWidget::itemExpanded, this, fitColumn);
+    connect(this, &QTreeWidget::itemCollapsed, this, fitColumn);
 }
 
 void GroupTreeView::Build(DataSet& groups, const std::string& nameColumn) {
@@ -210,6 +271,21 @@ long long GroupTreeView::CurrentId() const {
 QString GroupTreeView::CurrentName() const {
     QTreeWidgetItem* item = currentItem();
     return item ? item->text(0) : QString();
+}
+
+void GroupTreeView::paintEvent(QPaintEvent* e) {
+    QTreeWidget::paintEvent(e);
+    PaintFocusFrame(this);
+}
+
+void GroupTreeView::focusInEvent(QFocusEvent* e) {
+    QTreeWidget::focusInEvent(e);
+    viewport()->update();
+}
+
+void GroupTreeView::focusOutEvent(QFocusEvent* e) {
+    QTreeWidget::focusOutEvent(e);
+    viewport()->update();
 }
 
 void GroupTreeView::drawBranches(QPainter* painter, const QRect& rect,

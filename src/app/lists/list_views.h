@@ -26,6 +26,9 @@ class PreparationListView : public QListView {
   protected:
     // Down, PageDown and End go by the whole list, also over its rows still being read.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void paintEvent(QPaintEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 };
 
 // Tree nodes keep the id in the item; groups have negative ids.
@@ -47,6 +50,9 @@ class GroupTreeView : public QTreeWidget {
   protected:
     void drawBranches(QPainter* painter, const QRect& rect,
                       const QModelIndex& index) const override;
+    void paintEvent(QPaintEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
   private:
     void UpdateIcon(QTreeWidgetItem* item);

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "app/shell/readable_colour.h"
+
 namespace orv::app {
 
 RecordCounter::RecordCounter(QLabel* label, QLabel* picture, std::function<int()> rows,
@@ -22,10 +24,12 @@ void RecordCounter::ShowStartText(int rows, int total) {
 void RecordCounter::RecCountTimer() {
     const int n = rows_();
     const int total = total_();
-    const QColor colour = n < 0        ? QColor(0x80, 0x80, 0x80)
-                          : n == total ? QColor(0x00, 0x80, 0x00)
-                                       : QColor(0xFF, 0x00, 0x00);
+    const QColor designed = n < 0        ? QColor(0x80, 0x80, 0x80)
+                            : n == total ? QColor(0x00, 0x80, 0x00)
+                                         : QColor(0xFF, 0x00, 0x00);
     QPalette pal = label_->palette();
+    // Grey, green and red as designed where they read on the panel, else darker or lighter.
+    const QColor colour = ReadableOn(designed, pal.color(QPalette::Window));
     if (pal.color(QPalette::WindowText) != colour) {
         pal.setColor(QPalette::WindowText, colour);
         label_->setPalette(pal);

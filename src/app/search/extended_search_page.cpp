@@ -101,6 +101,10 @@ void ExtendedSearchPage::Button2Click() {
     RunPacketFilter(host_, this, cbPckt->currentIndex(), cbPckt->currentText());
 }
 
+QSize ExtendedSearchPage::minimumSizeHint() const {
+    return pnFindEx->size();
+}
+
 void ExtendedSearchPage::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     const double left = (width() - pnFindEx->width()) / 2.0;

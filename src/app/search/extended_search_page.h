@@ -37,6 +37,9 @@ class ExtendedSearchPage : public QWidget {
     QComboBox* cbPckt = nullptr;
     QPushButton* Button2 = nullptr;
 
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
   protected:
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -28,12 +28,24 @@ FilterPanel::FilterPanel(QWidget* parent) : QWidget(parent) {
     QFont bold = RecC->font();
     bold.setBold(true);
     RecC->setFont(bold);
-    usearch = new QCheckBox(QStringLiteral("Расширенный поиск"), this);
+    // Alt+Р or Tab and Space toggle it from the keyboard.
+    usearch = new QCheckBox(QStringLiteral("&Расширенный поиск"), this);
     usearch->setObjectName(QStringLiteral("usearch"));
     usearch->setToolTip(
         QStringLiteral("Универсальный поиск, поиск по полям: название, синонимы, "
                        "показание применения, фармокологическое действие"));
-    usearch->setFocusPolicy(Qt::NoFocus);
+    usearch->setFocusPolicy(Qt::TabFocus);
+}
+
+namespace {
+constexpr int kCounterLeft = 24;
+int CounterWidth(const QLabel* counter) {
+    return counter->fontMetrics().horizontalAdvance(QStringLiteral("300000 / 300000")) + 6;
+}
+}  // namespace
+
+QSize FilterPanel::minimumSizeHint() const {
+    return {kCounterLeft + CounterWidth(RecC) + 4 + usearch->sizeHint().width() + 4, height()};
 }
 
 void FilterPanel::resizeEvent(QResizeEvent* e) {
@@ -41,11 +53,11 @@ void FilterPanel::resizeEvent(QResizeEvent* e) {
     edFilter->setGeometry(2, 3, std::max(10, w - 31), 24);
     sbFilter->setGeometry(w - 25, 3, 24, 24);
     Image1->setGeometry(4, 32, 16, 16);
-    // The check box keeps its whole caption at the right edge; the counter has the rest.
+    // The check box keeps its whole caption at the right edge, but never over the counter.
     const int boxWidth = usearch->sizeHint().width();
-    const int boxLeft = std::max(28, w - boxWidth - 4);
+    const int boxLeft = std::max(kCounterLeft + CounterWidth(RecC) + 4, w - boxWidth - 4);
     usearch->setGeometry(boxLeft, 30, boxWidth, 20);
-    RecC->setGeometry(24, 30, std::max(4, boxLeft - 28), 20);
+    RecC->setGeometry(kCounterLeft, 30, boxLeft - 4 - kCounterLeft, 20);
     QWidget::resizeEvent(e);
 }
 

@@ -22,6 +22,10 @@ class FilterPanel : public QWidget {
     QLabel* Image1;
     QLabel* RecC;
 
+    // Room for the counter of the largest reference ("300000 / 300000") beside the whole
+    // caption of the check box.
+    QSize minimumSizeHint() const override;
+
   protected:
     void resizeEvent(QResizeEvent* e) override;  // pnFilterResize
 };

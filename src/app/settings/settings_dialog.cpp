@@ -5,6 +5,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolBar>
@@ -43,6 +45,20 @@ QToolButton* MoveButton(QToolBar* bar, QStyle::StandardPixmap icon, const char* 
 
 }  // namespace
 
+std::optional<QFont> ChooseFontInDialog(const QFont& initial, QWidget* owner) {
+    // A family this machine lacks opens as the family that stands in for it, with the
+    // stored style, so that changing only the size keeps bold. OK with nothing changed keeps
+    // the stored family, size and style.
+    QFont start = initial;
+    start.setFamily(QFontInfo(initial).family());
+    QFontDialog dialog(start, owner);
+    const QFont shown = dialog.currentFont();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QFont chosen = dialog.selectedFont();
+    return chosen == shown ? initial : chosen;
+}
+
 SettingsDialog::SettingsDialog(SettingsDialogHost& host, QWidget* parent) : SettingsDialog(parent) {
     host_ = &host;
 }
@@ -50,16 +66,7 @@ SettingsDialog::SettingsDialog(SettingsDialogHost& host, QWidget* parent) : Sett
 SettingsDialog::SettingsDialog(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(Q("Параметры программы"));
-    fontChooser_ = [](const QFont& initial, QWidget* owner) -> std::optional<QFont> {
-        QFontDialog dialog(initial, owner);
-        // A family this machine lacks is shown as another one, in its styles: OK with nothing
-        // changed keeps the stored family, size and style.
-        const QFont shown = dialog.currentFont();
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        const QFont chosen = dialog.selectedFont();
-        return chosen == shown ? initial : chosen;
-    };
+    fontChooser_ = ChooseFontInDialog;
     colorChooser_ = [](const QColor& initial, QWidget* owner) -> std::optional<QColor> {
         QColor c = QColorDialog::getColor(initial, owner);
         return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
@@ -173,6 +180,9 @@ SettingsDialog::SettingsDialog(QWidget* parent)
     main->addLayout(strip);
 
     SetItems(DesignItems());
+    // The longest section name shows whole at the opening size.
+    clboxItems->setMinimumWidth(clboxItems->sizeHintForColumn(0) + 2 * clboxItems->frameWidth() +
+                                clboxItems->verticalScrollBar()->sizeHint().width() + 4);
     setMinimumSize(301, 339);
     resize(sizeHint().expandedTo(QSize(301, 339)));
 

@@ -23,6 +23,9 @@ class QToolButton;
 namespace orv::app {
 
 // What the dialog needs of the rest of the program.
+// The font dialog behind "Шрифт...": opens on the font's own style; nullopt when cancelled.
+std::optional<QFont> ChooseFontInDialog(const QFont& initial, QWidget* owner);
+
 class SettingsDialogHost {
   public:
     virtual ~SettingsDialogHost() = default;

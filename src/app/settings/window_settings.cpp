@@ -9,6 +9,7 @@
 #include "app/display/full_description_window.h"
 #include "app/lists/list_views.h"
 #include "app/shell/main_window.h"
+#include "app/shell/readable_colour.h"
 
 namespace orv::app {
 
@@ -106,6 +107,10 @@ void WindowSettings::SetInteger(IntControl control, std::int32_t value) {
         case IntControl::FullDisplayColor:
             reading_.SetTextColour(ColourFromStored(value));
             colours_[kReadingColour] = {value, reading_.TextColour()};
+            // The window may have changed the text colour to read on the new background; it
+            // is still the stored one.
+            if (auto text = colours_.find(kReadingText); text != colours_.end())
+                text->second.second = reading_.Memo1->palette().color(QPalette::Text);
             break;
         case IntControl::LeftPanelWidth:
             main_.SetLeftPaneWidth(value);
@@ -131,7 +136,13 @@ FontSpec WindowSettings::Font(FontControl control) const {
 }
 
 void WindowSettings::SetFont(FontControl control, const FontSpec& font) {
-    const QColor colour = ColourFromStored(font.color);
+    QColor colour = ColourFromStored(font.color);
+    // Stored text colours (the desktop's text colour among them) are made to read on the
+    // background they are shown on.
+    if (control == FontControl::ListFont)
+        colour = ReadableOn(colour, main_.gbAll()->ListColour());
+    else
+        colour = ReadableOn(colour, reading_.TextColour());
     QWidget* widget = control == FontControl::ListFont ? static_cast<QWidget*>(main_.gbAll())
                                                        : static_cast<QWidget*>(reading_.Memo1);
     widget->setFont(FontFromSpec(font));

@@ -23,7 +23,8 @@ bool KeypadOnlyKeys::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
         return false;
     auto* k = static_cast<QKeyEvent*>(e);
-    if ((k->modifiers() & Qt::KeypadModifier) ||
+    // With Ctrl or Alt the key is a shortcut of its own (Ctrl+minus makes the page smaller).
+    if ((k->modifiers() & (Qt::KeypadModifier | Qt::ControlModifier | Qt::AltModifier)) ||
         std::find(keys_.begin(), keys_.end(), static_cast<Qt::Key>(k->key())) == keys_.end())
         return false;
     if (static_cast<QWidget*>(watched)->window() != &window_)

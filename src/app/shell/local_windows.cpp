@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -41,7 +42,13 @@ LocalWindows::LocalWindows(ProgramState& state, MainWindow& main, SettingsTarget
     page = new ExtendedSearchPage(*this, main.tsFindEx());
     auto* layout = new QVBoxLayout(main.tsFindEx());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
+    // The form keeps its size; a tab smaller than the form scrolls.
+    auto* scroll = new QScrollArea(main.tsFindEx());
+    scroll->setObjectName(QStringLiteral("tsFindExScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    layout->addWidget(scroll);
     // The tab command focuses the page: the name criterion takes it.
     main.tsFindEx()->setFocusProxy(page->edfName);
 

@@ -56,7 +56,7 @@ void MainCommands::BuildMenuBar() {
         return a;
     };
 
-    QMenu* file = bar->addMenu(QStringLiteral("Файл"));
+    QMenu* file = bar->addMenu(QStringLiteral("&Файл"));
     file->addAction(icon(Add(QStringLiteral("miPrint"), QStringLiteral("Печать..."),
                              [&w] { w.description()->miPrintClick(); }),
                          IconId::Print));
@@ -70,7 +70,7 @@ void MainCommands::BuildMenuBar() {
                  QKeySequence(Qt::ALT | Qt::Key_F4)),
              IconId::Exit));
 
-    QMenu* params = bar->addMenu(QStringLiteral("Параметры"));
+    QMenu* params = bar->addMenu(QStringLiteral("&Параметры"));
     params->addAction(icon(Add(QStringLiteral("N12"), QStringLiteral("Настройки"),
                                [&w] { w.WithShell([](ShellHost& s) { s.OpenSettings(0); }); }),
                            IconId::Settings));
@@ -78,7 +78,7 @@ void MainCommands::BuildMenuBar() {
                                [&w] { w.WithShell([](ShellHost& s) { s.OpenSettings(1); }); }),
                            IconId::Display));
 
-    QMenu* tabs = bar->addMenu(QStringLiteral("Закладки"));
+    QMenu* tabs = bar->addMenu(QStringLiteral("&Закладки"));
     tabs->addAction(icon(key(Add(QStringLiteral("N6"), QStringLiteral("Наименования"),
                                  [&w] { w.lists()->ShowListTab(); }),
                              QKeySequence(Qt::CTRL | Qt::Key_F1)),
@@ -122,7 +122,7 @@ void MainCommands::BuildMenuBar() {
     auto partner = [&w](const char* code) {
         return [&w, code] { w.WithShell([code](ShellHost& s) { s.PartnerReply(code); }); };
     };
-    QMenu* link = bar->addMenu(QStringLiteral("Взаимодействие"));
+    QMenu* link = bar->addMenu(QStringLiteral("&Взаимодействие"));
     link->addAction(
         icon(key(Add(QStringLiteral("N21"), QStringLiteral("Запрос на поиск"), partner("00")),
                  QKeySequence(Qt::Key_F9)),
@@ -145,7 +145,7 @@ void MainCommands::BuildMenuBar() {
                             [&w] { w.filter()->FilterTableAnalogues(); }),
                         QKeySequence(Qt::Key_F11)));
 
-    QMenu* help = bar->addMenu(QStringLiteral("Помощь"));
+    QMenu* help = bar->addMenu(QStringLiteral("П&омощь"));
     help->addAction(
         icon(key(Add(QStringLiteral("N27"), QStringLiteral("Справка"), [&w] { w.ShowHelp(); }),
                  QKeySequence(Qt::Key_F1)),

@@ -1,5 +1,6 @@
 #include "app/shell/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -15,12 +17,14 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "app/bookmarks/bookmarks_controller.h"
 #include "app/display/description_controller.h"
 #include "app/display/description_view.h"
 #include "app/display/field_panes.h"
 #include "app/display/full_description_window.h"
+#include "app/display/page_find_bar.h"
 #include "app/lists/list_key_filter.h"
 #include "app/lists/list_views.h"
 #include "app/lists/lists_controller.h"
@@ -40,6 +44,14 @@
 #include "settings/settings_target.h"
 
 namespace orv::app {
+
+QRect RestoredGeometry(const QRect& available) {
+    const QSize size(std::min(820, available.width() * 9 / 10),
+                     std::min(703, available.height() * 9 / 10));
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(available.center());
+    return r;
+}
 
 MainWindow::MainWindow(ProgramState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
     setObjectName(QStringLiteral("frmOrvanta"));
@@ -100,6 +112,39 @@ void MainWindow::BuildLayout() {
     pc2_->addTab(fieldPanes_, QStringLiteral("Описание по группам (Ctrl+F4)"));
     pc2_->addTab(tsFindEx_, QStringLiteral("Расширенный поиск (Ctrl+F5)"));
     right->addWidget(pc2_);
+
+    // Ctrl+F finds on the description page, wherever the focus is in the window.
+    auto* findOnPage = new QAction(this);
+    findOnPage->setObjectName(QStringLiteral("findOnPage"));
+    findOnPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    findOnPage->setShortcutContext(Qt::WindowShortcut);
+    connect(findOnPage, &QAction::triggered, this, [this] {
+        pc2_->setCurrentWidget(descriptionView_);
+        descriptionView_->find->Open();
+    });
+    addAction(findOnPage);
+    // Plus with or without Shift on the main row, and on the keypad.
+    const std::tuple<const char*, QList<QKeySequence>, int> zoomKeys[] = {
+        {"zoomIn",
+         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
+          QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))},
+         1},
+        {"zoomOut",
+         {QKeySequence(Qt::CTRL | Qt::Key_Minus),
+          QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))},
+         -1},
+        {"zoomReset", {QKeySequence(Qt::CTRL | Qt::Key_0)}, 0}};
+    for (const auto& [name, keys, step] : zoomKeys) {
+        auto* zoom = new QAction(this);
+        zoom->setObjectName(QString::fromLatin1(name));
+        zoom->setShortcuts(keys);
+        zoom->setShortcutContext(Qt::WindowShortcut);
+        connect(zoom, &QAction::triggered, this, [this, step = step] { Zoom(step); });
+        addAction(zoom);
+    }
+    connect(descriptionView_, &DescriptionView::zoomStep, this, &MainWindow::Zoom);
+    connect(fieldPanes_, &FieldPanes::zoomStep, this, &MainWindow::Zoom);
 
     Splitter1_->addWidget(pn1);
     Splitter1_->addWidget(panel4);
@@ -187,6 +232,41 @@ void MainWindow::SetLeftPaneWidth(int width) {
     const int total = Splitter1_->width();
     if (isVisible() && total > leftPaneWidth_)
         Splitter1_->setSizes({leftPaneWidth_, total - leftPaneWidth_ - Splitter1_->handleWidth()});
+}
+
+namespace {
+constexpr const char* kZoomKey = "zoom";
+constexpr int kZoomMin = 50, kZoomMax = 300, kZoomStep = 10;
+}  // namespace
+
+void MainWindow::Zoom(int step) {
+    const int percent = step == 0 ? 100 : std::clamp(zoom_ + step * kZoomStep, kZoomMin, kZoomMax);
+    if (percent == zoom_)
+        return;
+    zoom_ = percent;
+    descriptionView_->SetZoom(zoom_);
+    fieldPanes_->SetZoom(zoom_);
+    if (state_.settings)
+        Quietly("сохранение масштаба",
+                [&] { state_.settings->SetKey(kZoomKey, std::to_string(zoom_)); });
+}
+
+void MainWindow::ApplyStoredZoom() {
+    if (!state_.settings)
+        return;
+    int stored = 100;
+    Quietly("чтение масштаба",
+            [&] { stored = std::atoi(state_.settings->GetKey(kZoomKey, "100").c_str()); });
+    stored = stored == 0 ? 100 : std::clamp(stored, kZoomMin, kZoomMax);
+    zoom_ = stored;
+    descriptionView_->SetZoom(zoom_);
+    fieldPanes_->SetZoom(zoom_);
+}
+
+void MainWindow::ShowAtStart() {
+    if (const QScreen* screen = QApplication::primaryScreen())
+        setGeometry(RestoredGeometry(screen->availableGeometry()));
+    showMaximized();
 }
 
 int MainWindow::LeftPaneWidth() const {
@@ -301,7 +381,10 @@ void MainWindow::showEvent(QShowEvent* e) {
     if (shown_)
         return;
     shown_ = true;
-    Splitter1_->setSizes({leftPaneWidth_, std::max(width() - leftPaneWidth_, 100)});
+    ApplyStoredZoom();
+    // The left pane never takes more than half of the width from the page.
+    const int left = std::min(leftPaneWidth_, width() / 2);
+    Splitter1_->setSizes({left, std::max(width() - left, 100)});
     pnFilter_->edFilter->setFocus();
     // Showing the window activates it, which shows the first row's description_; done here
     // too where no window manager activates windows.

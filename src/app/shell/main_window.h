@@ -37,6 +37,10 @@ class OwnWindows;
 class BookmarksController;
 class ShellHost;
 
+// Where the window goes when it is taken out of maximised: the designed 820 x 703, never more
+// than nine tenths of the free screen, centred on it.
+QRect RestoredGeometry(const QRect& available);
+
 class MainWindow : public QMainWindow,
                    private ListsHost,
                    private FilterHost,
@@ -57,6 +61,14 @@ class MainWindow : public QMainWindow,
 
     // The left pane's width (a setting); kept until the window has its size.
     void SetLeftPaneWidth(int width);
+    // Ctrl+plus / Ctrl+minus / Ctrl+0 and Ctrl+wheel: the page's and the panes' type, +1 or
+    // -1 step of 10 %, 0 back to the design; kept in the settings under "zoom".
+    void Zoom(int step);
+    int ZoomPercent() const { return zoom_; }
+    // The zoom the settings hold (at the first showing of the window).
+    void ApplyStoredZoom();
+    // Shows the window maximised; taken out of it, it is RestoredGeometry on its screen.
+    void ShowAtStart();
     int LeftPaneWidth() const;
 
     void ShowStatus(const QString& text) override;
@@ -151,6 +163,7 @@ class MainWindow : public QMainWindow,
     ProgramState& state_;
     ShellHost* shell_ = nullptr;
     const SettingsTarget* sections_ = nullptr;
+    int zoom_ = 100;
     bool shown_ = false;
     bool activatePending_ = false;
     int leftPaneWidth_ = 265;

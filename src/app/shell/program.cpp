@@ -3,7 +3,6 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProxyStyle>
-#include <QScreen>
 #include <QSettings>
 #include <QSystemTrayIcon>
 #include <QToolTip>
@@ -22,6 +21,7 @@
 #include "app/shell/local_windows.h"
 #include "app/shell/main_partner_host.h"
 #include "app/shell/main_window.h"
+#include "app/shell/message_box_width.h"
 #include "app/shell/program_state.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/splash_window.h"
@@ -242,6 +242,7 @@ int RunProgram(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
     InstallLog();
     LoadQtTranslation(app);
+    FitMessageBoxesToCaptions(app);
     const StartOptions options = ParseCommandLine(QApplication::arguments().mid(1));
 
     SingleInstance single;
@@ -302,9 +303,7 @@ int RunProgram(int argc, char** argv) {
         } else {
             windows.inet->SetCheckPeriod(CheckPeriodHours(state.Ref().Db()));
             windows.inet->RefreshAgeWarning();
-            if (QScreen* screen = QApplication::primaryScreen())
-                main.setGeometry(screen->availableGeometry());  // where no window manager maximises
-            main.showMaximized();
+            main.ShowAtStart();
         }
         return QApplication::exec();
     } catch (const std::exception& e) {

@@ -54,6 +54,8 @@ bool History::Add(std::int64_t id, std::int64_t when) {
         entries_.front().when = when;
         return true;
     }
+    // Each preparation once: its earlier visit gives way to this one.
+    std::erase_if(entries_, [id](const HistoryEntry& e) { return e.id == id; });
     entries_.insert(entries_.begin(), HistoryEntry{id, when});
     if (entries_.size() > kLimit)
         entries_.resize(kLimit);
@@ -89,9 +91,6 @@ bool History::DropMissing(Database& db) {
             continue;
         if (i <= cursor_)
             cursor = kept.size();
-        // Dropping a row may bring two visits of the same preparation together.
-        if (!kept.empty() && kept.back().id == entries_[i].id)
-            continue;
         kept.push_back(entries_[i]);
     }
     const bool changed = kept.size() != entries_.size();
@@ -120,7 +119,10 @@ std::optional<History> History::Decode(std::string_view text) {
         if (colon == std::string_view::npos || !ParseInt64(item.substr(0, colon), e.id) ||
             !ParseInt64(item.substr(colon + 1), e.when) || e.id <= 0 || h.entries_.size() >= kLimit)
             return std::nullopt;
-        if (!h.entries_.empty() && h.entries_.back().id == e.id)
+        // A list kept by an older build may hold a preparation several times: the most recent
+        // visit stays.
+        if (std::any_of(h.entries_.begin(), h.entries_.end(),
+                        [&e](const HistoryEntry& seen) { return seen.id == e.id; }))
             continue;
         h.entries_.push_back(e);
     }

@@ -30,9 +30,10 @@ class History {
   public:
     static constexpr size_t kLimit = 100;
 
-    // A preparation was looked at: it goes first (a repeat of the first entry only refreshes
-    // its time), the oldest beyond kLimit go, and back/forward start again from it. The page a
-    // back or forward step shows is not a new visit. True when the entries changed.
+    // A preparation was looked at: it goes first and its earlier entry goes (a repeat of the
+    // first entry only refreshes its time), the oldest beyond kLimit go, and back/forward start
+    // again from it. The page a back or forward step shows is not a new visit. True when the
+    // entries changed.
     bool Add(std::int64_t id, std::int64_t when);
 
     // Alt+Left / Alt+Right: the older / newer entry from the one last stepped to; nullopt at
