@@ -3,6 +3,7 @@
 // every window and controller that needs it.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/reference.h"
 #include "settings/settings_store.h"
@@ -21,6 +22,7 @@ struct ProgramState {
     int newestPacket = 0;
     bool background = false;
     bool highlightSearchWords = false;
+    std::vector<std::string> highlightForms;  // word forms the page marks (text search)
     PrintRequest printRequest = PrintRequest::None;
 
     bool HasReference() const { return ref != nullptr; }
