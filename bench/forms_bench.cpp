@@ -61,7 +61,7 @@ double TableBytes(orv::Database& db, const std::string& where) {
 }
 
 // Words of the generated texts with the number of rows whose index holds their form: a rare
-// one (in the fewest rows, at least two) and the most common one.
+// one (in the fewest rows) and the most common one.
 struct Picked {
     std::string rare, common;
     std::int64_t rareRows = 0, commonRows = 0;
@@ -80,16 +80,16 @@ Picked PickWords(orv::Database& db) {
     Picked p;
     p.rareRows = std::numeric_limits<std::int64_t>::max();
     orv::WordForms& forms = orv::WordForms::Shared();
-    orv::Statement st = db.Prepare("select n5, n6, n3 from b where id % 97 = 1 limit 300");
+    orv::Statement st = db.Prepare("select pname, n5, n6, n3 from b where id % 97 = 1 limit 300");
     while (st.Step()) {
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < 4; ++c) {
             const std::string text =
                 orv::StripMarkup(orv::UnscrambleFromStorage(orv::ValueToText(st.Column(c))));
             for (const orv::TextWord& w : orv::SplitWords(text)) {
                 if (w.folded.size() < 8)  // words, not numbers or units
                     continue;
                 const std::int64_t rows = rowsOfForm[forms.FormOf(w.folded)];
-                if (rows >= 2 && rows < p.rareRows)
+                if (rows >= 1 && rows < p.rareRows)
                     p.rare = w.folded, p.rareRows = rows;
                 if (rows > p.commonRows)
                     p.common = w.folded, p.commonRows = rows;
@@ -131,10 +131,11 @@ bool RunCount(int count) {
             continue;
         }
         const std::string query = *orv::FormQuery(word, {}, orv::WordForms::Shared());
-        const std::string anchorSql =
-            "select b.id, b." + ref.NameColumn() +
-            " from b_forms join b on b.id = b_forms.rowid where b_forms match '" + query +
-            "' and b.id>0 order by b." + ref.NameColumn();
+        // The columns the list reads for its rows (the rest come per row shown).
+        const std::string anchorSql = "select b.id, b." + ref.NameColumn() +
+                                      ", b.synonim, b.g, b.status from b_forms join b on b.id = "
+                                      "b_forms.rowid where b_forms match '" +
+                                      query + "' and b.id>0 order by b." + ref.NameColumn();
         std::vector<double> ours, anchor;
         std::vector<std::int64_t> oursIds, anchorIds;
         ref.qMain.SetBatchRows(std::numeric_limits<int>::max(), orv::DataSet::kBatchRows);
@@ -151,8 +152,11 @@ bool RunCount(int count) {
             start = Clock::now();
             std::vector<std::int64_t> ids;
             orv::Statement st = ref.Db().Prepare(anchorSql);
-            while (st.Step())
+            while (st.Step()) {
                 ids.push_back(st.ColumnInt(0));
+                for (int c = 1; c < st.ColumnCount(); ++c)
+                    st.Column(c);
+            }
             const double a =
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             if (i == 0)

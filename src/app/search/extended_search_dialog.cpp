@@ -46,7 +46,7 @@ ExtendedSearchDialog::ExtendedSearchDialog(SearchHost& host, QWidget* parent)
     mmfAction = CriteriaMemo();
     edfText = new QLineEdit;
     edfText->setObjectName(QStringLiteral("edfText"));
-    edfText->setPlaceholderText(Q("слова в любой форме: кашель, беременность"));
+    edfText->setPlaceholderText(Q("например: кашель"));
     cbSection = NewSectionChoice(nullptr);
     btnFindEx = new QPushButton(Q("Искать"), this);
     Button1 = new QPushButton(Q("Очистить"), this);

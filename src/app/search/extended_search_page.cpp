@@ -40,7 +40,7 @@ ExtendedSearchPage::ExtendedSearchPage(SearchHost& host, QWidget* parent)
     mmfAction = CriteriaMemo(pnFindEx);
     edfText = new QLineEdit(pnFindEx);
     edfText->setObjectName(QStringLiteral("edfText"));
-    edfText->setPlaceholderText(Q("слова в любой форме: кашель, беременность"));
+    edfText->setPlaceholderText(Q("например: кашель"));
     cbSection = NewSectionChoice(pnFindEx);
     Button1 = new QPushButton(Q("Очистить (Ctrl+Del)"), pnFindEx);
     btnFindEx = new QPushButton(Q("Искать (Ctrl+Enter)"), pnFindEx);

@@ -10,6 +10,9 @@ namespace orv::app {
 QComboBox* NewSectionChoice(QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QStringLiteral("cbSection"));
+    // The longest title would take the row from the words' box.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(16);
     box->addItem(QString::fromUtf8(kAllSectionsTitle), QString());
     for (const FormSection& sec : kFormSections)
         box->addItem(QString::fromUtf8(sec.title), QString::fromUtf8(sec.column));

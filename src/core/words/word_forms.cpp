@@ -17,35 +17,6 @@ namespace orv {
 
 namespace word_detail {
 
-char32_t FoldWordChar(char32_t c) {
-    if (c < 0x80) {
-        if (c >= 'A' && c <= 'Z')
-            return c + 32;
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-            return c;
-        return 0;
-    }
-    if (c == 0x0401 || c == 0x0451)  // Ё ё
-        return U'е';
-    if (c >= 0x0410 && c <= 0x042F)
-        return c + 32;
-    if (c >= 0x0430 && c <= 0x044F)
-        return c;
-    if (c >= 0x0400 && c <= 0x040F)  // other Cyrillic capitals (Ukrainian, Belarusian)
-        return c + 80;
-    if (c >= 0x0450 && c <= 0x045F)
-        return c;
-    if (c >= 0x0391 && c <= 0x03A9 && c != 0x03A2)  // Greek capitals: "Α-токоферол"
-        return c + 32;
-    if (c >= 0x03B1 && c <= 0x03C9)
-        return c;
-    if ((c >= 0x00C0 && c <= 0x00DE && c != 0x00D7))  // Latin-1 capitals
-        return c + 32;
-    if (c >= 0x00DF && c <= 0x00FF && c != 0x00F7)
-        return c;
-    return 0;
-}
-
 char32_t DecodeChar(std::string_view s, std::size_t& pos) {
     return DecodeUtf8(s, pos);
 }
@@ -138,7 +109,24 @@ struct WordForms::Impl {
     sb_stemmer* stemmer = nullptr;
     std::unique_ptr<Hunspell> dictionary;
     std::string mark;
-    std::unordered_map<std::string, std::string> cache;
+    // Looked up by the word's view: a text's words are not copied to be found.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>()(s);
+        }
+    };
+    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> cache;
+
+    // The cached form of a word; the lock held.
+    const std::string& Cached(std::string_view folded) {
+        auto it = cache.find(folded);
+        if (it != cache.end())
+            return it->second;
+        std::string word(folded);
+        std::string form = DropFleetingVowel(StemOf(word));
+        return cache.emplace(std::move(word), std::move(form)).first->second;
+    }
 
     std::string Stem(const std::string& word) {
         const sb_symbol* s =
@@ -223,22 +211,30 @@ WordForms& WordForms::Shared() {
 
 std::string WordForms::FormOf(const std::string& folded) {
     std::lock_guard<std::mutex> hold(impl_->lock);
-    auto it = impl_->cache.find(folded);
-    if (it != impl_->cache.end())
-        return it->second;
     if (impl_->cache.size() >= kMaxCachedWords)
         impl_->cache.clear();
-    std::string form = DropFleetingVowel(impl_->StemOf(folded));
-    impl_->cache.emplace(folded, form);
-    return form;
+    return impl_->Cached(folded);
 }
 
 std::vector<std::string> WordForms::FormsOf(std::string_view text) {
+    // Once per text, not per word: the lock, and each distinct form copied once. The cache
+    // starts over only between texts, so the forms pointed at stay put.
+    std::vector<const std::string*> found;
+    {
+        std::lock_guard<std::mutex> hold(impl_->lock);
+        if (impl_->cache.size() >= kMaxCachedWords)
+            impl_->cache.clear();
+        ForEachWord(text, [&](const TextWord& w) {
+            found.push_back(&impl_->Cached(w.folded));
+            return true;
+        });
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+    }
     std::vector<std::string> forms;
-    ForEachWord(text, [&](const TextWord& w) {
-        forms.push_back(FormOf(w.folded));
-        return true;
-    });
+    forms.reserve(found.size());
+    for (const std::string* f : found)
+        forms.push_back(*f);
     std::sort(forms.begin(), forms.end());
     forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
     return forms;

@@ -74,7 +74,34 @@ std::string FindRussianDictionary();
 // --- implementation of the template ---
 namespace word_detail {
 // A folded letter or digit; 0 for a character that separates words.
-char32_t FoldWordChar(char32_t c);
+inline char32_t FoldWordChar(char32_t c) {
+    if (c < 0x80) {
+        if (c >= 'A' && c <= 'Z')
+            return c + 32;
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            return c;
+        return 0;
+    }
+    if (c == 0x0401 || c == 0x0451)  // Ё ё
+        return U'е';
+    if (c >= 0x0410 && c <= 0x042F)
+        return c + 32;
+    if (c >= 0x0430 && c <= 0x044F)
+        return c;
+    if (c >= 0x0400 && c <= 0x040F)  // other Cyrillic capitals (Ukrainian, Belarusian)
+        return c + 80;
+    if (c >= 0x0450 && c <= 0x045F)
+        return c;
+    if (c >= 0x0391 && c <= 0x03A9 && c != 0x03A2)  // Greek capitals: "Α-токоферол"
+        return c + 32;
+    if (c >= 0x03B1 && c <= 0x03C9)
+        return c;
+    if ((c >= 0x00C0 && c <= 0x00DE && c != 0x00D7))  // Latin-1 capitals
+        return c + 32;
+    if (c >= 0x00DF && c <= 0x00FF && c != 0x00F7)
+        return c;
+    return 0;
+}
 char32_t DecodeChar(std::string_view s, std::size_t& pos);
 void Append(std::string& out, char32_t c);
 }  // namespace word_detail
@@ -84,9 +111,23 @@ void ForEachWord(std::string_view text, Take&& take) {
     TextWord w;
     std::size_t chars = 0;
     bool in = false;
-    for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t n = text.size();
+    for (std::size_t pos = 0; pos < n;) {
         const std::size_t at = pos;
-        const char32_t c = word_detail::FoldWordChar(word_detail::DecodeChar(text, pos));
+        const auto b0 = static_cast<unsigned char>(text[pos]);
+        char32_t c;
+        // ASCII and the two-byte Cyrillic letters without a call: most of every text.
+        if (b0 < 0x80) {
+            c = b0;
+            ++pos;
+        } else if ((b0 & 0xE0) == 0xC0 && pos + 1 < n &&
+                   (static_cast<unsigned char>(text[pos + 1]) & 0xC0) == 0x80) {
+            c = (char32_t(b0 & 0x1F) << 6) | (static_cast<unsigned char>(text[pos + 1]) & 0x3F);
+            pos += 2;
+        } else {
+            c = word_detail::DecodeChar(text, pos);
+        }
+        c = word_detail::FoldWordChar(c);
         if (c == 0) {
             if (in) {
                 in = false;
@@ -102,7 +143,15 @@ void ForEachWord(std::string_view text, Take&& take) {
             chars = 0;
         }
         if (chars < kMaxWordChars) {
-            word_detail::Append(w.folded, c);
+            if (c < 0x80) {
+                w.folded.push_back(static_cast<char>(c));
+            } else if (c < 0x800) {
+                const char two[2] = {static_cast<char>(0xC0 | (c >> 6)),
+                                     static_cast<char>(0x80 | (c & 0x3F))};
+                w.folded.append(two, 2);
+            } else {
+                word_detail::Append(w.folded, c);
+            }
             ++chars;
         }
         w.end = pos;
