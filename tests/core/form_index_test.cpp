@@ -114,14 +114,27 @@ TEST_F(FormIndexTest, PacketsKeepTheIndexInStepAndTheSectionsScrambled) {
     EXPECT_EQ(Search(*ref, "беременность", "n6"), (std::vector<std::string>{"Эналаприл"}));
     ExpectIndexSound(ref->Db());
 
-    // The index keeps no text, and the section itself stays scrambled.
+    // The index keeps the forms only, and the section itself stays scrambled.
     Statement st = ref->Db().Prepare("select n6 from b_forms where rowid = 3");
     ASSERT_TRUE(st.Step());
-    EXPECT_TRUE(IsNull(st.Column(0)));
+    EXPECT_EQ(st.ColumnText(0), "беремн лактац");
     Statement raw = ref->Db().Prepare("select n6 from b where id = 3");
     ASSERT_TRUE(raw.Step());
     EXPECT_EQ(std::get<Blob>(raw.Column(0)).bytes.find(Utf8ToCp1251("Беременность")),
               std::string::npos);
+}
+
+// A row another writer put into b has no entry: a packet that rewrites or deletes it must
+// leave the index sound (forgetting by the row's current text damaged it).
+TEST_F(FormIndexTest, ARowTheIndexNeverHadIsRewrittenAndDeletedSoundly) {
+    ref->Db().Exec("insert into b (id, pname, synonim, status) values (7, 'Синекод', '', 1)");
+    ref->Db().Exec("insert into b (id, pname, synonim, status) values (8, 'Стоптуссин', '', 1)");
+    WritePacket(fx.dir.file("2.pckt"), 2,
+                {PrepLine(7, "Синекод", {{kN5, "Сухой кашель"}}, true), "8"});
+    Install(*ref, fx.dir.file("2.pckt"));
+    ExpectIndexSound(ref->Db());
+    EXPECT_EQ(Search(*ref, "кашля", "n5"),
+              (std::vector<std::string>{"АЦЦ", "Лазолван", "Синекод"}));
 }
 
 TEST_F(FormIndexTest, TheSchemaUpgradeBuildsTheIndexOfAnOlderOrOtherFile) {

@@ -49,8 +49,10 @@ std::string Placeholders(int first) {
 std::string CreateSql() {
     const std::string t = kFormIndexTable;
     // The forms are letters and digits already folded: the tokenizer must keep "й" as it is.
+    // The table keeps each column's forms (sorted, no text), so that a row is forgotten by
+    // what was written for it, whatever b or the word forms hold by then.
     return "create virtual table " + t + " using fts5(" + IndexColumns() +
-           ", content='', tokenize='unicode61 remove_diacritics 0', detail=column);"
+           ", tokenize='unicode61 remove_diacritics 0', detail=column);"
            "create table " +
            kMarkTable + " (mark text);";
 }
@@ -231,9 +233,7 @@ FormIndexWriter::FormIndexWriter(Database& db, const std::string& nameColumn)
       read_(db.Prepare("select " + SourceColumns(nameColumn) + " from b where id = ?1")),
       add_(db.Prepare(std::string("insert into ") + kFormIndexTable + " (rowid, " + IndexColumns() +
                       ") values (?1" + Placeholders(2) + ")")),
-      remove_(db.Prepare(std::string("insert into ") + kFormIndexTable + " (" + kFormIndexTable +
-                         ", rowid, " + IndexColumns() + ") values ('delete', ?1" + Placeholders(2) +
-                         ")")) {}
+      remove_(db.Prepare(std::string("delete from ") + kFormIndexTable + " where rowid = ?1")) {}
 
 FormIndexWriter::Entry FormIndexWriter::Read(std::int64_t id) {
     Entry e;
@@ -262,9 +262,11 @@ void FormIndexWriter::Add(std::int64_t id, const Entry& entry) {
         Write(add_, id, entry);
 }
 
-void FormIndexWriter::Remove(std::int64_t id, const Entry& entry) {
-    if (entry.found)
-        Write(remove_, id, entry);
+void FormIndexWriter::Remove(std::int64_t id) {
+    remove_.Reset();
+    remove_.Bind(1, id);
+    remove_.Step();
+    remove_.Reset();
 }
 
 }  // namespace orv
