@@ -18,6 +18,7 @@
 #include "support/run_command.h"
 #include "update/packet_engine.h"
 #include "util/cp1251.h"
+#include "util/text.h"
 #include "words/word_forms.h"
 
 using namespace orv;
@@ -114,10 +115,10 @@ TEST_F(FormIndexTest, PacketsKeepTheIndexInStepAndTheSectionsScrambled) {
     EXPECT_EQ(Search(*ref, "беременность", "n6"), (std::vector<std::string>{"Эналаприл"}));
     ExpectIndexSound(ref->Db());
 
-    // The index keeps the forms only, and the section itself stays scrambled.
+    // The index keeps no text, and the section itself stays scrambled.
     Statement st = ref->Db().Prepare("select n6 from b_forms where rowid = 3");
     ASSERT_TRUE(st.Step());
-    EXPECT_EQ(st.ColumnText(0), "беремн лактац");
+    EXPECT_TRUE(IsNull(st.Column(0)));
     Statement raw = ref->Db().Prepare("select n6 from b where id = 3");
     ASSERT_TRUE(raw.Step());
     EXPECT_EQ(std::get<Blob>(raw.Column(0)).bytes.find(Utf8ToCp1251("Беременность")),
@@ -135,6 +136,18 @@ TEST_F(FormIndexTest, ARowTheIndexNeverHadIsRewrittenAndDeletedSoundly) {
     ExpectIndexSound(ref->Db());
     EXPECT_EQ(Search(*ref, "кашля", "n5"),
               (std::vector<std::string>{"АЦЦ", "Лазолван", "Синекод"}));
+
+    // A text changed behind the engine's back: the packet leaves the index sound, and the
+    // next upgrade fills it anew.
+    Statement put = ref->Db().Prepare("update b set n5 = ? where id = 2");
+    put.Bind(1, Blob{ScrambleForStorage("Мокрота")});
+    put.Step();
+    WritePacket(fx.dir.file("3.pckt"), 3, {PrepLine(2, "АЦЦ", {{kN5, "Бронхит"}})});
+    Install(*ref, fx.dir.file("3.pckt"));
+    ExpectIndexSound(ref->Db());
+    InitUpd(*ref);
+    EXPECT_EQ(Search(*ref, "кашля", "n5"), (std::vector<std::string>{"Лазолван", "Синекод"}));
+    EXPECT_EQ(Search(*ref, "бронхитом", "n5"), (std::vector<std::string>{"АЦЦ", "Лазолван"}));
 }
 
 TEST_F(FormIndexTest, TheSchemaUpgradeBuildsTheIndexOfAnOlderOrOtherFile) {

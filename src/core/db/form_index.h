@@ -1,8 +1,8 @@
 #pragma once
 // The word-form index: for each preparation, which word forms (words/word_forms.h) occur in
-// which of its sections, the names and the synonyms. An FTS5 table without positions whose
-// values are each column's sorted distinct forms: it holds no text and no word order, so the
-// scrambled sections stay unreadable. The packet engine writes it
+// which of its sections, the names and the synonyms. An FTS5 table without content and without
+// positions: it holds no text and no word order, so the scrambled sections stay unreadable.
+// Each column's value is the sorted list of its distinct forms. The packet engine writes it
 // through FormIndexWriter in the row's transaction; the schema upgrade and `reindex` fill it
 // anew from b. A file whose index was made with other word forms (a dictionary came or went)
 // is filled anew by the upgrade.
@@ -83,7 +83,10 @@ class FormIndexWriter {
     };
     Entry Read(std::int64_t id);
     void Add(std::int64_t id, const Entry& entry);
-    void Remove(std::int64_t id);  // nothing to do when the index has no such row
+    // Forgets the row by `entry`, its forms as b held them when it was last written. Nothing
+    // to do for a row the index never had; a row whose text changed otherwise stays, and the
+    // index is marked for the next upgrade to fill anew.
+    void Remove(std::int64_t id, const Entry& entry);
 
   private:
     void Write(Statement& st, std::int64_t id, const Entry& entry);
@@ -92,6 +95,10 @@ class FormIndexWriter {
     Statement read_;
     Statement add_;
     Statement remove_;
+    Statement held_;
+    Statement hold_;
+    Statement release_;
+    Statement forget_;
 };
 
 }  // namespace orv

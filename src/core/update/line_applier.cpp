@@ -140,12 +140,13 @@ void LineApplier::ApplyBaseLine(std::string_view line) {
     }
     // The index forgets a row by the words it was given for it: those it holds before the line.
     const SearchIndexWriter::Entry before = index_.Read(id);
+    const FormIndexWriter::Entry formsBefore = forms_ ? forms_->Read(id) : FormIndexWriter::Entry{};
     bool exists = false;
     if (!Admit(b_, fields_, id, exists)) {
         if (f == 1) {
             index_.Remove(id, before);
             if (forms_)
-                forms_->Remove(id);
+                forms_->Remove(id, formsBefore);
             inn_.Remove(id);
         }
         return;
@@ -201,8 +202,11 @@ void LineApplier::ApplyBaseLine(std::string_view line) {
         index_.Add(id, after);
     }
     if (forms_) {
-        forms_->Remove(id);
-        forms_->Add(id, forms_->Read(id));
+        const FormIndexWriter::Entry formsAfter = forms_->Read(id);
+        if (formsAfter != formsBefore) {
+            forms_->Remove(id, formsBefore);
+            forms_->Add(id, formsAfter);
+        }
     }
     // "~" keeps the INN, and so its key.
     if (!IsTilde(field(kInnField)))
