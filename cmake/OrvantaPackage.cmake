@@ -102,6 +102,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Dependencies from the libraries the binaries link; Qt's own translations only make the
 # standard buttons speak Russian.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The Russian dictionary is read at run time for word forms (the search in the descriptions).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS hunspell-ru)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

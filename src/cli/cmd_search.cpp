@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "db/form_index.h"
 #include "db/inn_keys.h"
 #include "db/reference.h"
 #include "search/analogues.h"
@@ -9,8 +10,11 @@
 #include "search/index_choice.h"
 #include "search/quick_filter.h"
 #include "search/statements.h"
+#include "search/text_search.h"
 #include "util/error.h"
+#include "util/message_text.h"
 #include "util/text.h"
+#include "words/word_forms.h"
 
 namespace orv::cli {
 namespace {
@@ -67,15 +71,25 @@ int Run(Args& args) {
     const auto packet = args.Option("--packet");
     const auto resetFrom = args.Option("--reset-from");
     const auto locate = args.Option("--locate");
+    const auto section = args.Option("--section");
     const bool all = args.Flag("--all");
     if (!args.Positionals().empty())
         throw UsageError{"лишние параметры"};
+    // --text alone searches the descriptions; beside --synonyms-of it is the typed text.
+    const bool textSearch = text && !synonymsOf;
     const int chosen = !!name + !!universal + !!synonymsOf + !!analoguesOf + extended + !!packet +
-                       !!resetFrom + !!locate + all;
+                       !!resetFrom + !!locate + all + textSearch;
     if (chosen != 1)
         throw UsageError{"укажите ровно одну операцию поиска"};
-    if (text && !synonymsOf)
-        throw UsageError{"--text используется только с --synonyms-of"};
+    if (section && !textSearch)
+        throw UsageError{"--section используется только с --text"};
+    if (section && !FindFormSection(*section)) {
+        std::string known;
+        for (const FormSection& sec : kFormSections)
+            known += std::string("\n  ") + sec.column + "  " + sec.title;
+        throw UsageError{"--section: раздела «" + CutForMessage(*section, 40) +
+                         "» нет. Разделы:" + known};
+    }
 
     Reference ref(dir);
     const std::string& col = ref.NameColumn();
@@ -122,6 +136,10 @@ int Run(Args& args) {
             Report(r, ref.qMain);
             return 1;
         }
+    } else if (textSearch) {
+        if (sqlOnly)
+            return printSql(TextSearchSql(*text, section.value_or(""), col, WordForms::Shared()));
+        r = TextSearch(ref, *text, section.value_or(""));
     } else if (extended) {
         if (sqlOnly)
             return printSql(ExtendedSearchStatement(ref, criteria));
@@ -172,6 +190,11 @@ const Command kSearchCommand{
     "                          что у препарата КОД (он сам — текущая строка)\n"
     "  --extended [--ename Т] [--esyn Т] [--eind Т] [--eact Т]\n"
     "                          расширенный поиск: наименование, синонимы, показания, действие\n"
+    "  --text СЛОВА [--section РАЗДЕЛ]\n"
+    "                          поиск по тексту описания: каждое слово в любой форме\n"
+    "                          («кашель» найдёт «при кашле», «от кашля»); РАЗДЕЛ — имя поля:\n"
+    "                          name, synonim, n1-n9, n13-n15 (n6 — противопоказания,\n"
+    "                          n5 — показания); без --section — во всех разделах\n"
     "  --packet N              препараты, изменённые пакетом обновления N\n"
     "  --reset-from КОД        «Сбросить выборку», оставаясь на препарате КОД\n"
     "  --locate ТЕКСТ          перейти к первому наименованию, начинающемуся с ТЕКСТ\n"

@@ -12,6 +12,7 @@
 #include "app/search/extended_search_page.h"
 #include "app/search/search_commands.h"
 #include "db/database.h"
+#include "db/form_index.h"
 #include "db/reference.h"
 #include "support/fixture_reference.h"
 #include "util/text.h"
@@ -34,6 +35,8 @@ class Host : public orv::app::SearchHost {
     void ListReopened() override { ++reopened; }
     void SetHighlightSearchWords(bool on) override { highlight = on; }
     void ShowCurrentDescription() override { ++redraws; }
+    std::vector<std::string> forms;
+    void SetHighlightForms(std::vector<std::string> f) override { forms = std::move(f); }
 };
 
 QStringList Names(orv::DataSet& q) {
@@ -84,6 +87,53 @@ class ExtendedSearchTest : public QObject {
         QVERIFY(host->highlight);  // kept
         QCOMPARE(host->reopened, 1);
         QCOMPARE(page.edfName->text(), QString("пара"));  // the page keeps its criteria
+    }
+
+    // "Текст описания": every word in any form in the chosen section, alone or beside the
+    // other criteria; the page is told the forms to mark.
+    void textOfTheDescriptionsInAChosenSection() {
+        {
+            orv::Database db(fixture->path());
+            auto set = [&](int id, const char* column, const char* text) {
+                orv::Statement st =
+                    db.Prepare(std::string("update b set ") + column + " = ? where id = ?");
+                st.Bind(1, orv::Blob{orv::ScrambleForStorage(text)});
+                st.Bind(2, std::int64_t{id});
+                st.Step();
+            };
+            set(1, "n6", "Беременность, лактация");
+            set(2, "n6", "Первый триместр <b>беременности</b>");
+            set(3, "n5", "Спазмы при беременности");
+            orv::RebuildFormIndex(db, "pname");
+        }
+        orv::app::ExtendedSearchPage page(*host);
+        page.show();
+        QCOMPARE(page.cbSection->itemText(0), QString("во всех разделах"));
+        page.edfText->setText("беременностью");
+        page.btnFindEx->click();
+        QCOMPARE(Names(ref->qMain), (QStringList{"Анальгин", "Но-шпа", "Парацетамол"}));
+        page.cbSection->setCurrentIndex(page.cbSection->findText("Противопоказания"));
+        page.btnFindEx->click();
+        QCOMPARE(Names(ref->qMain), (QStringList{"Анальгин", "Парацетамол"}));
+        QCOMPARE(host->statuses.last(), QString("Запрос выполнен. Найдено 2"));
+        QVERIFY(!host->forms.empty());
+        page.edfName->setText("пара");
+        page.btnFindEx->click();
+        QCOMPARE(Names(ref->qMain), QStringList{"Парацетамол"});
+        // Another search ends the marks.
+        page.Button1Click();
+        QCOMPARE(page.cbSection->currentIndex(), 0);
+        page.edfName->setText("но");
+        page.btnFindEx->click();
+        QVERIFY(host->forms.empty());
+
+        orv::app::ExtendedSearchDialog dlg(*host);
+        dlg.show();
+        dlg.edfText->setText("беременности спазм");
+        dlg.btnFindEx->click();
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(Names(ref->qMain), QStringList{"Но-шпа"});
+        QVERIFY(!host->forms.empty());
     }
 
     void pageKeys() {
@@ -206,8 +256,8 @@ class ExtendedSearchTest : public QObject {
         QTest::keyRelease(page.edfName, Qt::Key_Backspace, Qt::ControlModifier | Qt::AltModifier);
         QVERIFY(host->statuses.isEmpty());
         QTest::keyRelease(page.edfName, Qt::Key_Backspace, all);
-        QCOMPARE(host->statuses,
-                 (QStringList{"Построение таблиц индексов...", "33%", "67%", "100%", ""}));
+        QCOMPARE(host->statuses, (QStringList{"Построение таблиц индексов...", "33%", "67%", "100%",
+                                              "Формы слов: 100%", ""}));
         orv::Database db(fixture->path());
         auto st = db.Prepare("select n1 from ndx where id = 2");
         QVERIFY(st.Step());

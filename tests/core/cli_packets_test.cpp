@@ -96,9 +96,8 @@ TEST(CliPackets, ZipBombIsRefusedWithoutItsInflatedSize) {
         EXPECT_EQ(p.code, 1) << args[0] << ": " << p.err;
         EXPECT_NE(p.err.find("Файл " + d + "1.pckt" + why), std::string::npos)
             << args[0] << ": " << p.err;
-        // Nothing near the inflated size was ever allocated (the fork carries this test's own
-        // pages, a few MB). Under AddressSanitizer those pages hold its quarantine of freed
-        // blocks, hundreds of MB, so the figure says nothing there.
+        // Nothing near the inflated size was ever allocated. Under AddressSanitizer those pages
+        // hold its quarantine of freed blocks, hundreds of MB, so the figure says nothing there.
         if (!kAddressSanitizer) {
             EXPECT_GT(p.maxRssKiB, 0) << args[0];
             EXPECT_LT(static_cast<size_t>(p.maxRssKiB) * 1024, inflated / 8) << args[0];

@@ -409,7 +409,8 @@ TEST_F(SearchFixture, RebuildIndexCoversTheListAndRepairsTheSearchIndex) {
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<std::string> shown;
         RebuildIndexTable(*ref, [&](const std::string& s) { shown.push_back(s); });
-        EXPECT_EQ(shown, (List{"Построение таблиц индексов...", "33%", "67%", "100%", ""}));
+        EXPECT_EQ(shown, (List{"Построение таблиц индексов...", "33%", "67%", "100%",
+                               "Формы слов: 100%", ""}));
         EXPECT_TRUE(ref->qMain.Eof());
         EXPECT_EQ(ndxRows(), std::pair(std::int64_t{3}, std::int64_t{3}));
     }
@@ -438,7 +439,8 @@ TEST_F(SearchFixture, RebuildOfAnEmptyListAndOfAMissingTable) {
     FilterTableName(*ref, "ящерица");
     std::vector<std::string> shown;
     RebuildIndexTable(*ref, [&](const std::string& s) { shown.push_back(s); });
-    EXPECT_EQ(shown, (List{"Построение таблиц индексов...", ""}));
+    // The word forms are filled anew for the whole table, whatever the list.
+    EXPECT_EQ(shown, (List{"Построение таблиц индексов...", "Формы слов: 100%", ""}));
     EXPECT_EQ(state(), before);
 
     fx.Exec("drop table ndx");

@@ -180,6 +180,7 @@ PageOptions DescriptionController::Options() const {
     PageOptions options;
     options.sections = PageSections();
     options.highlightSearchWords = state_.highlightSearchWords;
+    options.highlightForms = state_.highlightForms;
     options.filterText = host_.FilterText().toStdString();
     return options;
 }

@@ -1,5 +1,6 @@
 #include "app/search/extended_search_dialog.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/search/search_commands.h"
+#include "app/search/section_choice.h"
 
 namespace orv::app {
 
@@ -37,11 +39,15 @@ ExtendedSearchDialog::ExtendedSearchDialog(SearchHost& host, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       host_(host) {
     setWindowTitle(Q("Расширенный поиск"));
-    setFixedSize(451, 351);
+    setFixedSize(451, 411);
     edfName = new QLineEdit;
     edfSyn = new QLineEdit;
     mmfPrim = CriteriaMemo();
     mmfAction = CriteriaMemo();
+    edfText = new QLineEdit;
+    edfText->setObjectName(QStringLiteral("edfText"));
+    edfText->setPlaceholderText(Q("например: кашель"));
+    cbSection = NewSectionChoice(nullptr);
     btnFindEx = new QPushButton(Q("Искать"), this);
     Button1 = new QPushButton(Q("Очистить"), this);
     Button2 = new QPushButton(Q("Закрыть"), this);
@@ -53,6 +59,12 @@ ExtendedSearchDialog::ExtendedSearchDialog(SearchHost& host, QWidget* parent)
     v->addWidget(Framed("Синонимы", edfSyn, this));
     v->addWidget(Framed("Показания к применению", mmfPrim, this), 1);
     v->addWidget(Framed("Фармакологическое действие", mmfAction, this), 1);
+    auto* text = new QWidget;
+    auto* row = new QHBoxLayout(text);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(edfText, 3);
+    row->addWidget(cbSection, 2);
+    v->addWidget(Framed("Текст описания", text, this));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnFindEx);
     buttons->addWidget(Button1);
@@ -66,7 +78,8 @@ ExtendedSearchDialog::ExtendedSearchDialog(SearchHost& host, QWidget* parent)
 }
 
 SearchCriteria ExtendedSearchDialog::Criteria() const {
-    return {edfName->text(), edfSyn->text(), mmfPrim->toPlainText(), mmfAction->toPlainText()};
+    return {edfName->text(),          edfSyn->text(),  mmfPrim->toPlainText(),
+            mmfAction->toPlainText(), edfText->text(), ChosenSection(cbSection)};
 }
 
 void ExtendedSearchDialog::btnFindExClick() {
@@ -79,6 +92,8 @@ void ExtendedSearchDialog::Button1Click() {
     edfSyn->clear();
     mmfPrim->clear();
     mmfAction->clear();
+    edfText->clear();
+    cbSection->setCurrentIndex(0);
 }
 
 void ExtendedSearchDialog::showEvent(QShowEvent* e) {

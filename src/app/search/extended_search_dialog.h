@@ -5,6 +5,7 @@
 
 #include "app/search/search_host.h"
 
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -24,6 +25,8 @@ class ExtendedSearchDialog : public QDialog {
     QLineEdit* edfSyn = nullptr;
     QPlainTextEdit* mmfPrim = nullptr;
     QPlainTextEdit* mmfAction = nullptr;
+    QLineEdit* edfText = nullptr;    // "Текст описания"
+    QComboBox* cbSection = nullptr;  // its section
     QPushButton* btnFindEx = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;

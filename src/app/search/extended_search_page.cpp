@@ -12,6 +12,7 @@
 
 #include "app/search/criteria_keys.h"
 #include "app/search/search_commands.h"
+#include "app/search/section_choice.h"
 
 namespace orv::app {
 
@@ -32,11 +33,15 @@ QPlainTextEdit* CriteriaMemo(QWidget* parent) {
 ExtendedSearchPage::ExtendedSearchPage(SearchHost& host, QWidget* parent)
     : QWidget(parent), host_(host) {
     pnFindEx = new QWidget(this);
-    pnFindEx->setFixedSize(449, 417);
+    pnFindEx->setFixedSize(449, 487);
     edfName = new QLineEdit(pnFindEx);
     edfSyn = new QLineEdit(pnFindEx);
     mmfPrim = CriteriaMemo(pnFindEx);
     mmfAction = CriteriaMemo(pnFindEx);
+    edfText = new QLineEdit(pnFindEx);
+    edfText->setObjectName(QStringLiteral("edfText"));
+    edfText->setPlaceholderText(Q("например: кашель"));
+    cbSection = NewSectionChoice(pnFindEx);
     Button1 = new QPushButton(Q("Очистить (Ctrl+Del)"), pnFindEx);
     btnFindEx = new QPushButton(Q("Искать (Ctrl+Enter)"), pnFindEx);
     cbPckt = new QComboBox(pnFindEx);
@@ -52,6 +57,11 @@ ExtendedSearchPage::ExtendedSearchPage(SearchHost& host, QWidget* parent)
     v->addWidget(mmfPrim);
     v->addWidget(new QLabel(Q("Фармакологическое действие:"), pnFindEx));
     v->addWidget(mmfAction);
+    v->addWidget(new QLabel(Q("Текст описания:"), pnFindEx));
+    auto* text = new QHBoxLayout;
+    text->addWidget(edfText, 3);
+    text->addWidget(cbSection, 2);
+    v->addLayout(text);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button1);
     buttons->addStretch();
@@ -64,7 +74,8 @@ ExtendedSearchPage::ExtendedSearchPage(SearchHost& host, QWidget* parent)
     v->addLayout(packets);
 
     for (QWidget* w : {static_cast<QWidget*>(edfName), static_cast<QWidget*>(edfSyn),
-                       static_cast<QWidget*>(mmfPrim), static_cast<QWidget*>(mmfAction)})
+                       static_cast<QWidget*>(mmfPrim), static_cast<QWidget*>(mmfAction),
+                       static_cast<QWidget*>(edfText)})
         w->installEventFilter(this);
     connect(btnFindEx, &QPushButton::clicked, this, [this] { btnFindExClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -72,7 +83,8 @@ ExtendedSearchPage::ExtendedSearchPage(SearchHost& host, QWidget* parent)
 }
 
 SearchCriteria ExtendedSearchPage::Criteria() const {
-    return {edfName->text(), edfSyn->text(), mmfPrim->toPlainText(), mmfAction->toPlainText()};
+    return {edfName->text(),          edfSyn->text(),  mmfPrim->toPlainText(),
+            mmfAction->toPlainText(), edfText->text(), ChosenSection(cbSection)};
 }
 
 void ExtendedSearchPage::SetPacketEntries(const QStringList& entries) {
@@ -95,6 +107,8 @@ void ExtendedSearchPage::Button1Click() {
     edfSyn->clear();
     mmfPrim->clear();
     mmfAction->clear();
+    edfText->clear();
+    cbSection->setCurrentIndex(0);
 }
 
 void ExtendedSearchPage::Button2Click() {

@@ -1,6 +1,6 @@
 #pragma once
-// The extended-search page of the main window's right-hand tabs: four criteria, search and
-// clear, and the filter by update packet.
+// The extended-search page of the main window's right-hand tabs: four criteria and the text of
+// the descriptions in a chosen section, search and clear, and the filter by update packet.
 #include <QWidget>
 
 #include "app/search/search_host.h"
@@ -32,6 +32,8 @@ class ExtendedSearchPage : public QWidget {
     QLineEdit* edfSyn = nullptr;
     QPlainTextEdit* mmfPrim = nullptr;
     QPlainTextEdit* mmfAction = nullptr;
+    QLineEdit* edfText = nullptr;    // "Текст описания"
+    QComboBox* cbSection = nullptr;  // its section
     QPushButton* Button1 = nullptr;
     QPushButton* btnFindEx = nullptr;
     QComboBox* cbPckt = nullptr;

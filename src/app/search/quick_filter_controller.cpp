@@ -70,6 +70,10 @@ void QuickFilterController::Status(const QString& text) {
 void QuickFilterController::Show(const CommandResult& r) {
     if (r.highlightSearchWords)
         state_.highlightSearchWords = *r.highlightSearchWords;
+    if (r.highlightForms)
+        state_.highlightForms = *r.highlightForms;
+    else if (r.highlightSearchWords)
+        state_.highlightForms.clear();
     if (r.message) {
         const QString title =
             r.message->title.empty() ? AppTitle() : QString::fromStdString(r.message->title);

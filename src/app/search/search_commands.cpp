@@ -22,8 +22,10 @@ QString U(const std::string& s) {
 
 // What a search command left for the window: status, message box, the list's new result.
 void ShowResult(SearchHost& host, QWidget* parent, const CommandResult& r) {
-    if (r.listChanged)
+    if (r.listChanged) {
+        host.SetHighlightForms(r.highlightForms.value_or(std::vector<std::string>()));
         host.ListReopened();
+    }
     if (r.status)
         host.ShowStatus(U(*r.status));
     else if (r.statusBeforeCount)
@@ -58,6 +60,8 @@ bool RunExtendedSearch(SearchHost& host, QWidget* parent, const SearchCriteria& 
     c.synonyms = criteria.synonyms.toStdString();
     c.indications = criteria.indications.toStdString();
     c.action = criteria.action.toStdString();
+    c.description = criteria.description.toStdString();
+    c.section = criteria.section.toStdString();
     CommandResult result;
     const bool ok = RunListCommand(host, parent, [&] {
         std::optional<WaitCursor> wait;

@@ -121,6 +121,10 @@ void LocalWindows::SetHighlightSearchWords(bool on) {
     state_.highlightSearchWords = on;
 }
 
+void LocalWindows::SetHighlightForms(std::vector<std::string> forms) {
+    state_.highlightForms = std::move(forms);
+}
+
 void LocalWindows::ShowCurrentDescription() {
     main_.description()->gbAllClick();
 }

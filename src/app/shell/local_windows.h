@@ -56,6 +56,7 @@ class LocalWindows : public SearchHost, public UpdateHost, public SettingsDialog
     void ListReopened() override;
     void RowsChanged() override;
     void SetHighlightSearchWords(bool on) override;
+    void SetHighlightForms(std::vector<std::string> forms) override;
     void ShowCurrentDescription() override;
     QWidget* Window() override;
     void SetListAttached(bool attached) override;

@@ -3,6 +3,7 @@
 // every window and controller that needs it.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/reference.h"
 #include "settings/settings_store.h"
@@ -24,6 +25,7 @@ struct ProgramState {
     // background run does (no questions, no boxes), and reports to the run that asked.
     bool handedRun = false;
     bool highlightSearchWords = false;
+    std::vector<std::string> highlightForms;  // word forms the page marks (text search)
     PrintRequest printRequest = PrintRequest::None;
 
     // Nobody is asked: the background run, or a handed-over update in the open program.

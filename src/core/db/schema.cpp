@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "db/form_index.h"
 #include "db/inn_keys.h"
 #include "db/search_index.h"
 #include "util/cp1251.h"
@@ -73,6 +74,7 @@ void CreateReferenceFile(const std::string& path, bool legacy) {
         if (!legacy) {
             db.Exec(InnTablesSql());
             EnsureSearchIndex(db, "pname");
+            EnsureFormIndex(db, "pname");
         }
         db.Exec("commit");
     } catch (const Error& e) {

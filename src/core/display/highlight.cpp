@@ -2,6 +2,9 @@
 
 #include "util/cp1251.h"
 #include "util/text.h"
+#include "words/word_forms.h"
+
+#include <algorithm>
 
 namespace orv {
 namespace {
@@ -88,7 +91,61 @@ void HighlightRun(std::string_view run, const std::u32string& word, std::string_
     out.append(run.substr(copied));
 }
 
+// Marks the words of one run of plain text whose form is among `forms`.
+void HighlightFormsRun(std::string_view run, const std::vector<std::string>& forms, WordForms& wf,
+                       std::string& out) {
+    size_t copied = 0;
+    ForEachWord(run, [&](const TextWord& w) {
+        if (std::binary_search(forms.begin(), forms.end(), wf.FormOf(w.folded))) {
+            out.append(run.substr(copied, w.begin - copied));
+            out.append(kOpen);
+            out.append(run.substr(w.begin, w.end - w.begin));
+            out.append(kClose);
+            copied = w.end;
+        }
+        return true;
+    });
+    out.append(run.substr(copied));
+}
+
+// The first page line that may be marked: the one with the preparation's name.
+size_t FirstMarkedLine(const std::vector<std::string>& lines) {
+    size_t table = 0;
+    while (table < lines.size() && lines[table].find("<table") == std::string::npos)
+        ++table;
+    return table + 2;
+}
+
 }  // namespace
+
+std::string HighlightFormsInLine(std::string_view line, const std::vector<std::string>& forms) {
+    WordForms& wf = WordForms::Shared();
+    std::string out;
+    out.reserve(line.size() + 64);
+    size_t runStart = 0;
+    for (size_t pos = 0; pos < line.size();) {
+        size_t markup = MarkupLength(line, pos);
+        if (markup == 0) {
+            ++pos;
+            continue;
+        }
+        HighlightFormsRun(line.substr(runStart, pos - runStart), forms, wf, out);
+        out.append(line.substr(pos, markup));
+        pos += markup;
+        runStart = pos;
+    }
+    HighlightFormsRun(line.substr(runStart), forms, wf, out);
+    return out;
+}
+
+void HighlightWordForms(std::vector<std::string>& lines, const std::vector<std::string>& forms) {
+    try {
+        for (size_t i = FirstMarkedLine(lines); i < lines.size(); ++i)
+            lines[i] = HighlightFormsInLine(lines[i], forms);
+    } catch (const std::exception&) {
+        // the page is shown without (the rest of) the marks
+    }
+}
 
 std::string HighlightWord(std::string_view line, std::string_view word) {
     std::u32string folded;

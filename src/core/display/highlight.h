@@ -16,4 +16,9 @@ std::string HighlightWord(std::string_view line, std::string_view word);
 // the lines stay as far as they got.
 void HighlightSearchWords(std::vector<std::string>& lines, std::string_view filterText);
 
+// Marks every word of the page, outside markup, whose form (words/word_forms.h) is one of
+// `forms` (sorted), from the same line on as HighlightSearchWords. Never fails.
+void HighlightWordForms(std::vector<std::string>& lines, const std::vector<std::string>& forms);
+std::string HighlightFormsInLine(std::string_view line, const std::vector<std::string>& forms);
+
 }  // namespace orv

@@ -123,6 +123,8 @@ std::vector<std::string> BuildDescriptionPage(const TDisplayRec& rec, const Page
     lines.emplace_back("</table></body></html>");
     if (options.highlightSearchWords)
         HighlightSearchWords(lines, options.filterText);
+    if (!options.highlightForms.empty())
+        HighlightWordForms(lines, options.highlightForms);
     return lines;
 }
 

@@ -23,6 +23,8 @@ struct PageOptions {
     std::string picturePath;           // empty: the heading has no image
     bool highlightSearchWords = false;
     std::string filterText;  // the words to mark when highlighting
+    // Word forms to mark (words/word_forms.h): every word of the page with one of these forms.
+    std::vector<std::string> highlightForms;
     // The other preparations with the same INN: the line "Аналоги" after "Синонимы", only
     // when there are any. `analoguesTotal` counts them all when `analogues` holds a part.
     std::vector<PageLink> analogues;

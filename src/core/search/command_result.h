@@ -34,6 +34,9 @@ struct CommandResult {
     std::optional<MessageBoxText> message;     // show this box (the command stopped)
     bool redraw = false;                       // run gbAllClick for the current row
     std::optional<bool> highlightSearchWords;  // the new HighlightSearchWords; nullopt = keep
+    // The word forms the page marks (the search in the descriptions); whenever a result sets
+    // highlightSearchWords without these, the marks of forms end.
+    std::optional<std::vector<std::string>> highlightForms;
     bool showListPage = false;                // switch pc1 to the list ("Наименования")
     std::optional<std::string> filterText;    // the box shows this text; no locate follows
     std::vector<NameSuggestion> suggestions;  // offer these names under the box

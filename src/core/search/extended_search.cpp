@@ -2,6 +2,7 @@
 
 #include "search/index_choice.h"
 #include "search/quick_filter.h"
+#include "search/text_search.h"
 
 namespace orv {
 
@@ -10,6 +11,14 @@ CommandResult ExtendedSearch(Reference& ref, const ExtendedCriteria& criteria,
     CommandResult r;
     const std::optional<std::string> sql =
         ExtendedSearchSql(criteria, ref.NameColumn(), ref.SearchIndexed());
+    if (HasTextCriterion(criteria.description)) {
+        // Alone, it is the search inside the descriptions; beside the others, one more
+        // condition every row must meet.
+        if (!sql)
+            return TextSearch(ref, criteria.description, criteria.section, status);
+        return TextSearchWithin(ref, *ExtendedSearchStatement(ref, criteria), criteria.description,
+                                criteria.section, status);
+    }
     if (!sql) {
         r.message = MessageBoxText{"Необходимо ввести критерии поиска!", "Недостаточно данных",
                                    MessageBoxText::Icon::Exclamation};

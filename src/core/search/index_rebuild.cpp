@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "db/database.h"
+#include "db/form_index.h"
 #include "db/schema.h"
 #include "db/search_index.h"
 #include "util/cp1251.h"
@@ -117,6 +118,10 @@ void RebuildIndexTable(Reference& ref, const StatusFn& status) {
         // The triggers kept the word index current row by row; filling it anew also mends a
         // file whose index was lost or damaged.
         RebuildSearchIndex(db, DetectNameColumn(db));
+        RebuildFormIndex(db, DetectNameColumn(db), [&show](std::int64_t rows, std::int64_t all) {
+            show("Формы слов: " +
+                 std::to_string(PercentDone(static_cast<int>(rows), static_cast<int>(all))) + "%");
+        });
     } catch (...) {
         try {
             db.Commit();

@@ -2,6 +2,7 @@
 
 #include "search/index_choice.h"
 #include "search/statements.h"
+#include "search/text_search.h"
 #include "util/cp1251.h"
 #include "util/log.h"
 #include "util/text.h"
@@ -104,6 +105,9 @@ CommandResult UniversalSearch(Reference& ref, std::string_view text, const Statu
     Show(status, "Выполнение запроса...");
     Reopen(ref.qMain, *UniversalSearchStatement(ref, text));
     r.listChanged = true;
+    // The text as typed finds nothing: its words in any form may.
+    if (ref.qMain.IsEmpty() && UniversalFormsFallback(ref, text, r))
+        return r;
     SetCountedStatus(r, ref.qMain, "Запрос выполнен. Найдено ");
     r.highlightSearchWords = true;
     r.redraw = true;

@@ -50,6 +50,10 @@ struct ExtendedCriteria {
     std::string synonyms{};     // edfSyn, on synonim
     std::string indications{};  // mmfPrim, on ndx1
     std::string action{};       // mmfAction, on ndx2
+    // "Текст описания": words in any form (search/text_search.h), in the index column
+    // `section` ("" for every section). The statements here leave it out; ExtendedSearch adds it.
+    std::string description{};
+    std::string section{};
 };
 // nullopt when no criterion gives a condition.
 std::optional<std::string> ExtendedSearchSql(const ExtendedCriteria& criteria,

@@ -153,7 +153,7 @@ LineApplier::Table LineApplier::Prepare(const std::string& table, const std::str
 }
 
 LineApplier::LineApplier(Database& db, std::string nameColumn, int packet, double appliedAt,
-                         SearchIndexWriter& index)
+                         SearchIndexWriter& index, FormIndexWriter* forms)
     : db_(db),
       nameColumn_(std::move(nameColumn)),
       packet_(packet),
@@ -164,6 +164,7 @@ LineApplier::LineApplier(Database& db, std::string nameColumn, int packet, doubl
       g_(Prepare("g", "insert into g (id, " + nameColumn_ + ", status, md) values (?1, ?2, ?3, ?4)",
                  "update g set " + nameColumn_ + " = ?2, status = ?3, md = ?4 where id = ?1")),
       index_(index),
+      forms_(forms),
       inn_(db) {}
 
 bool LineApplier::Admit(Table& t, const std::vector<std::string_view>& fields, std::int64_t id,
@@ -192,10 +193,13 @@ void LineApplier::ApplyBaseLine(std::string_view line) {
     CheckBaseFields(fields_, packet_);
     // The index forgets a row by the words it was given for it: those it holds before the line.
     const SearchIndexWriter::Entry before = index_.Read(id);
+    const FormIndexWriter::Entry formsBefore = forms_ ? forms_->Read(id) : FormIndexWriter::Entry{};
     bool exists = false;
     if (!Admit(b_, fields_, id, exists)) {
         if (f == 1) {
             index_.Remove(id, before);
+            if (forms_)
+                forms_->Remove(id, formsBefore);
             inn_.Remove(id);
         }
         return;
@@ -249,6 +253,13 @@ void LineApplier::ApplyBaseLine(std::string_view line) {
     if (after != before) {
         index_.Remove(id, before);
         index_.Add(id, after);
+    }
+    if (forms_) {
+        const FormIndexWriter::Entry formsAfter = forms_->Read(id);
+        if (formsAfter != formsBefore) {
+            forms_->Remove(id, formsBefore);
+            forms_->Add(id, formsAfter);
+        }
     }
     // "~" keeps the INN, and so its key.
     if (!IsTilde(field(kInnField)))

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "db/form_index.h"
 #include "db/inn_keys.h"
 #include "db/search_index.h"
 
@@ -25,9 +26,9 @@ class LineApplier {
   public:
     // `nameColumn` names the display-name column of b, i and g; `packet` is N; `appliedAt` is T
     // as a day number. The word index is written through `index`, whose triggers the caller
-    // holds off around the lines.
+    // holds off around the lines. The word-form index is written through `forms` when given.
     LineApplier(Database& db, std::string nameColumn, int packet, double appliedAt,
-                SearchIndexWriter& index);
+                SearchIndexWriter& index, FormIndexWriter* forms = nullptr);
 
     // Each applies one non-empty line (windows-1251 text) and throws orv::Error when it fails;
     // a failed line has written nothing.
@@ -58,6 +59,7 @@ class LineApplier {
     Table i_;
     Table g_;
     SearchIndexWriter& index_;
+    FormIndexWriter* forms_;
     InnKeyWriter inn_;
     std::vector<std::string_view> fields_;
 };

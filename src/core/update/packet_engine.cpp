@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "db/form_index.h"
 #include "db/inn_keys.h"
 #include "db/schema.h"
 #include "db/search_index.h"
@@ -23,6 +24,7 @@ UpdInfo InitUpd(Reference& ref) {
     CreateTableIfNeed(ref.Db());
     EnsureInnKeys(ref.Db());
     EnsureSearchIndex(ref.Db(), ref.NameColumn());
+    EnsureFormIndex(ref.Db(), ref.NameColumn());
     // In ascending id, as the last installed number is the id of the last row.
     ref.qUpd.SetSql("select * from packets order by id");
     ref.qUpd.Open();
@@ -55,6 +57,7 @@ std::unique_ptr<PacketRun> ApplyPacket(Reference& ref, const std::string& path) 
     CreateTableIfNeed(ref.Db());
     EnsureInnKeys(ref.Db());
     EnsureSearchIndex(ref.Db(), ref.NameColumn());
+    EnsureFormIndex(ref.Db(), ref.NameColumn());
     if (Count(ref.Db(), "select count(*) from packets where id<" + std::to_string(n)) < n - 1) {
         throw PacketRefused("Установка невозможна, не все предыдущие пакеты установлены",
                             InitUpd(ref));
@@ -77,8 +80,13 @@ PacketRun::PacketRun(Reference& ref, PacketText packet, double appliedAt)
     }
     // The run's first write: a database another program holds fails the run here.
     HoldSearchIndexMerges(ref_.Db());
+    formsKept_ = FormIndexKept() && HasFormIndex(ref_.Db());
+    if (formsKept_)
+        HoldFormIndexMerges(ref_.Db());
     mergesHeld_ = true;
     index_ = std::make_unique<SearchIndexWriter>(ref_.Db(), ref_.NameColumn());
+    if (formsKept_)
+        forms_ = std::make_unique<FormIndexWriter>(ref_.Db(), ref_.NameColumn());
     {
         Statement st = ref_.Db().Prepare("pragma page_size");
         if (st.Step() && st.ColumnInt(0) > 0) {
@@ -88,7 +96,7 @@ PacketRun::PacketRun(Reference& ref, PacketText packet, double appliedAt)
         }
     }
     applier_ = std::make_unique<LineApplier>(ref_.Db(), ref_.NameColumn(), packet_.number,
-                                             appliedAt_, *index_);
+                                             appliedAt_, *index_, forms_.get());
     {
         Statement st = ref_.Db().Prepare("pragma journal_mode");
         if (st.Step() && st.ColumnText(0) == "wal") {
@@ -157,6 +165,8 @@ void PacketRun::RestoreCheckpoints() {
         mergesHeld_ = false;
         try {
             ReleaseSearchIndexMerges(ref_.Db());
+            if (formsKept_)
+                ReleaseFormIndexMerges(ref_.Db());
         } catch (const Error&) {
             LogCaught("update", "слияние индекса поиска после пакета");
         }
@@ -277,7 +287,8 @@ const PacketProgress& PacketRun::Tick(std::chrono::microseconds budget, size_t m
             ++steps;
         } while (!complete && steps < maxSteps && std::chrono::steady_clock::now() - start < lines);
         while (mergesHeld_ && std::chrono::steady_clock::now() - start < budget - reserve &&
-               MergeSearchIndex(ref_.Db(), kMergePages)) {
+               (MergeSearchIndex(ref_.Db(), kMergePages) ||
+                (formsKept_ && MergeFormIndex(ref_.Db(), kMergePages)))) {
         }
         if (complete) {
             // Recorded in the same transaction as the last lines: all of them or none.
@@ -330,6 +341,7 @@ void PacketRun::Complete() {
     state_ = State::Completed;
     applier_.reset();
     index_.reset();
+    forms_.reset();
     RestoreCheckpoints();
     ReleaseText();
     info_ = InitUpd(ref_);
@@ -380,6 +392,7 @@ void PacketRun::ReleaseText() {
 void PacketRun::EndWithoutRecord() {
     applier_.reset();
     index_.reset();
+    forms_.reset();
     RestoreCheckpoints();
     ReleaseText();
     info_ = InitUpd(ref_);

@@ -138,6 +138,8 @@ class PacketRun : public HeldWrites {
     PacketText packet_;
     double appliedAt_;
     std::unique_ptr<class SearchIndexWriter> index_;
+    std::unique_ptr<class FormIndexWriter> forms_;  // when the file keeps the word-form index
+    bool formsKept_ = false;
     std::unique_ptr<class LineApplier> applier_;
     Section sections_[3];
     int finishedSections_ = 0;
