@@ -41,14 +41,27 @@ check() {
     exec 3>&-
     local display=":$(head -n1 "$work/displayfd")"
     [ "$display" != ":" ] || { echo "FAIL: Xvfb $size did not start"; return 1; }
-    DISPLAY=$display openbox --config-file "$work/rc.xml" >/dev/null 2>&1 &
-    wm_pid=$!
-    # openbox is ready once the free area of the screen leaves out the task bar.
-    local free_height=$((${size#*x} - 40))
-    for _ in $(seq 200); do
-        DISPLAY=$display xprop -root _NET_WORKAREA 2>/dev/null | grep -q ", $free_height\b" && break
-        sleep 0.1
+    # openbox is ready once the free area of the screen leaves out the task bar. On a loaded
+    # machine it has been seen to end before it got there: it is started again, a few times.
+    local free_height=$((${size#*x} - 40)) ready=""
+    for _ in 1 2 3; do
+        DISPLAY=$display openbox --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
+        wm_pid=$!
+        for _ in $(seq 300); do
+            if DISPLAY=$display xprop -root _NET_WORKAREA 2>/dev/null | grep -q ", $free_height\b"; then
+                ready=1
+                break
+            fi
+            kill -0 "$wm_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        [ -n "$ready" ] && break
+        echo "openbox on $display is not ready: $(tail -n 3 "$work/openbox.log")"
+        kill "$wm_pid" 2>/dev/null
+        wait "$wm_pid" 2>/dev/null
+        wm_pid=""
     done
+    [ -n "$ready" ] || { echo "FAIL: no window manager on $display"; stop_screen; return 1; }
     local shot=""
     [ -n "$shots" ] && shot="$shots/fit-$size-$scale-$palette.png"
     local status=0
