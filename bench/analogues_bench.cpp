@@ -1,9 +1,9 @@
 // "Аналоги по МНН" on a reference of 30,000 preparations (or the count given) of which a third
-// share one INN
-// (written in several ways). Prints medians of: the list of that third opened by the command
-// (target <= 100 ms), the page's "Аналоги" line, and the one-time upgrade that keys an older
-// database. The baseline finds the same rows without the key table: it unscrambles and
-// keys every row's n13 in the query.
+// share one INN (written in several ways: salts, genitive, markup, doses); the rest hold real
+// INNs of other substances in their usual spellings. Prints medians of: the list of that third
+// opened by the command (target <= 100 ms), the page's "Аналоги" line, and the upgrade that
+// keys an older database anew. The baseline finds the same rows without the key table: it
+// unscrambles and keys every row's n13 in one statement on the same connection.
 //
 //   bench_analogues [PREPARATIONS]   (in a new temporary folder, removed afterwards)
 #include <sqlite3.h>
@@ -54,15 +54,33 @@ void Generate(const std::string& path, int count) {
     orv::CreateReferenceFile(path);
     orv::Database db(path);
     std::mt19937 rng(20261210);
-    const char* const kSpellings[] = {"Ибупрофен", "<b>ибупрофен</b>", "Ибупрофен натрия",
-                                      "ИБУПРОФЕН<br>"};
+    const char* const kSpellings[] = {"Ибупрофен",     "<b>ибупрофен</b>", "Ибупрофен натрия",
+                                      "ИБУПРОФЕН<br>", "Ибупрофена",       "Ибупрофен 200 мг"};
+    const char* const kOthers[] = {"Метформина гидрохлорид",
+                                   "Амлодипина безилат",
+                                   "Диклофенак натрия",
+                                   "Парацетамол + Кофеин",
+                                   "Цинка оксид",
+                                   "Магния сульфат",
+                                   "Калия перманганат",
+                                   "Омепразол",
+                                   "Эзомепразол магния",
+                                   "Ацетилсалициловая кислота",
+                                   "Бетаметазона дипропионат + Гентамицина сульфат",
+                                   "Амоксициллин + [Клавулановая кислота]",
+                                   "Кальция глюконат",
+                                   "Натрия хлорид 0,9%",
+                                   "Дротаверина гидрохлорид",
+                                   "Декскетопрофен",
+                                   "Ибупрофен + Парацетамол"};
     orv::Statement ins = db.Prepare(
         "insert into b (id, pname, synonim, status, g, n13, n1) values (?, ?, '', 0, "
         "-1, ?, ?)");
     db.Begin();
     for (int i = 1; i <= count; ++i) {
-        const std::string inn =
-            i % 3 == 0 ? kSpellings[rng() % 4] : "Вещество " + Syllables(rng, 4);
+        const std::string inn = i % 3 == 0   ? kSpellings[rng() % std::size(kSpellings)]
+                                : i % 3 == 1 ? kOthers[rng() % std::size(kOthers)]
+                                             : Syllables(rng, 4) + "а гидрохлорид";
         ins.Reset();
         ins.Bind(1, std::int64_t{i});
         ins.Bind(2, Syllables(rng, 3) + " " + std::to_string(i));
@@ -91,11 +109,14 @@ int main(int argc, char** argv) {
     Generate(dir.file("source.bin"), count);
 
     orv::Reference ref(dir.str());
-    // An older database: the key table is made and filled from the rows.
-    ref.Db().Exec("drop table inn");
+    // An older database: its keys were made by other rules and are made anew.
+    ref.Db().Exec("delete from inn_rules");
     const double upgrade = TimeMs([&] { orv::EnsureInnKeys(ref.Db()); });
+    // The baseline's function, on the connection its statement runs on.
+    sqlite3_create_function(ref.Db().Handle(), "inn_key_of", 1, SQLITE_UTF8, nullptr,
+                            &InnKeyFunction, nullptr, nullptr);
 
-    const int target = 3;  // "Ибупрофен" or one of its spellings
+    const int target = 3;  // "Ибупрофен" in one of its spellings
     std::vector<double> ours, page, baseline;
     int found = 0, baselineFound = 0;
     for (int run = 0; run < 7; ++run) {
@@ -108,13 +129,14 @@ int main(int argc, char** argv) {
         }));
         page.push_back(TimeMs([&] { orv::AnaloguesOf(ref.Db(), target, "pname", 50); }));
         baseline.push_back(TimeMs([&] {
-            sqlite3_create_function(ref.Db().Handle(), "inn_key_of", 1, SQLITE_UTF8, nullptr,
-                                    &InnKeyFunction, nullptr, nullptr);
-            orv::DataSet list(ref.Db());
-            list.SetKeyed({"id", "pname", "synonim", "g", "status"}, "b", "id");
-            list.SetSql("select * from b where inn_key_of(n13) = 'ибупрофен' order by pname");
-            list.Open();
-            baselineFound = list.RecordCount();
+            // The list's own columns, in its order, for the key of the current row's INN.
+            orv::Statement list = ref.Db().Prepare(
+                "select id, pname, synonim, g, status from b where inn_key_of(n13) = "
+                "inn_key_of((select n13 from b where id = ?1)) order by pname");
+            list.Bind(1, std::int64_t{target});
+            baselineFound = 0;
+            while (list.Step())
+                ++baselineFound;
         }));
     }
     const std::string label = orv::bench::CountLabel(count);
@@ -125,7 +147,8 @@ int main(int argc, char** argv) {
     Figure(label + "_analogues_list", Median(ours), "ms", 1, "target <= 100");
     Figure(label + "_analogues_page_line", Median(page), "ms", 2);
     Figure(label + "_baseline_list", Median(baseline), "ms", 1);
-    Figure(label + "_ratio_to_baseline", Median(ours) / Median(baseline), "x", 3);
-    Figure(label + "_upgrade", upgrade, "ms", 0, "keys every row of an older file");
+    Figure(label + "_ratio_to_baseline", Median(ours) / Median(baseline), "x", 3,
+           "the list by the key table against keying every row in the query");
+    Figure(label + "_upgrade", upgrade, "ms", 0, "keys every row of a file of older rules");
     return found == sameInn && baselineFound == sameInn ? 0 : 1;
 }

@@ -21,6 +21,7 @@ using orv::test::WritePacket;
 namespace {
 
 constexpr int kInnField = 18;
+constexpr int kMakersField = 16;
 
 void RunPacket(Reference& ref, const std::string& path) {
     auto run = ApplyPacket(ref, path);
@@ -157,6 +158,84 @@ TEST(Analogues, TheUpgradeKeysAnOlderDatabase) {
     ASSERT_EQ(others.items.size(), 1u);
     EXPECT_EQ(others.items[0].name, "Спазмол");
     EXPECT_EQ(others.total, 1);
+}
+
+// A file keyed by the earlier rules, which joined "Цинка оксид" and "Магния оксид" as "оксид".
+void WriteOxides(FixtureReference& fx) {
+    Reference ref(fx.dir.str());
+    WritePacket(fx.dir.file("1.pckt"), 1,
+                {PrepLine(1, "Цинковая мазь", {{kInnField, "Цинка оксид"}}),
+                 PrepLine(2, "Магнезия", {{kInnField, "Магния оксид"}}),
+                 PrepLine(3, "Деситин", {{kInnField, "Оксид цинка"}})});
+    RunPacket(ref, fx.dir.file("1.pckt"));
+    ref.Db().Exec("update inn set innkey = 'оксид'");
+}
+
+TEST(Analogues, KeysOfOlderRulesAreMadeAnewByTheUpgrade) {
+    FixtureReference fx;
+    WriteOxides(fx);
+    {
+        // The version is current: the keys are trusted as they are.
+        Reference ref(fx.dir.str());
+        InitUpd(ref);
+        EXPECT_EQ(Analogues(ref, 2), "Деситин\n*Магнезия\nЦинковая мазь\n");
+        // A file of the earlier rules kept no version.
+        ref.Db().Exec("drop table inn_rules");
+    }
+    Reference ref(fx.dir.str());
+    InitUpd(ref);
+    EXPECT_EQ(Analogues(ref, 2), "*Магнезия\n");
+    EXPECT_EQ(Analogues(ref, 1), "Деситин\n*Цинковая мазь\n");
+}
+
+TEST(Analogues, ReindexMakesEveryKeyAnew) {
+    FixtureReference fx;
+    WriteOxides(fx);
+    const auto r =
+        orv::test::RunCommand(orv::test::CliCommandLine({"reindex", "--dir", fx.dir.str()}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Ключи МНН пересчитаны: 3 препарат(ов)"), std::string::npos) << r.out;
+    Reference ref(fx.dir.str());
+    EXPECT_EQ(Analogues(ref, 2), "*Магнезия\n");
+    EXPECT_EQ(Analogues(ref, 3), "*Деситин\nЦинковая мазь\n");
+}
+
+TEST(Analogues, ThePageLineNamesEachAnalogueOnceWithItsMakers) {
+    FixtureReference fx;
+    Reference ref(fx.dir.str());
+    const auto prep = [](int id, const char* name, const char* inn, const char* makers) {
+        return PrepLine(id, name, {{kInnField, inn}, {kMakersField, makers}});
+    };
+    WritePacket(
+        fx.dir.file("1.pckt"), 1,
+        {prep(1, "Нурофен", "Ибупрофен", "[1]"),
+         // another form of the same product: no choice
+         prep(2, "Нурофен", "Ибупрофен 200 мг", "[1]"), prep(3, "МИГ 400", "Ибупрофен", "[2]"),
+         prep(4, "Ибупрофен", "Ибупрофен", "[3]"), prep(5, "Ибупрофен ", "Ибупрофен", "[4],[3]"),
+         prep(6, "Нурофен", "Ибупрофен", "[5]"),
+         prep(7, "ИБУПРОФЕН", "Ибупрофен", "[6],[7],[8],[99]"),
+         prep(8, "Панадол", "Парацетамол", "[1]")},
+        {"1|Оринол-Синтез|", "2|Берлин-Хеми|", "3|Синтез|", "4|Татхимфарм|", "5|Рекитт Бенкизер|",
+         "6|Озон|", "7|Обновление|", "8|Вертекс|"});
+    RunPacket(ref, fx.dir.file("1.pckt"));
+
+    const auto line = [&](int id, int limit) {
+        const AnalogueList list = AnaloguesOf(ref.Db(), id, "pname", limit);
+        std::string text = std::to_string(list.total) + ":";
+        for (const Analogue& a : list.items)
+            text += " " + std::to_string(a.id) + " " + a.name + " (" + a.makers + ");";
+        return text;
+    };
+    EXPECT_EQ(line(1, 50),
+              "3: 4 Ибупрофен (Синтез, Озон, Обновление и др.); 3 МИГ 400 (Берлин-Хеми); 6 "
+              "Нурофен (Рекитт Бенкизер);");
+    EXPECT_EQ(line(1, 1), "3: 4 Ибупрофен (Синтез, Озон, Обновление и др.);");
+    // Maker 99 is unknown to table i and left out.
+    EXPECT_EQ(
+        line(4, 50),
+        "3: 7 ИБУПРОФЕН (Озон, Обновление, Вертекс и др.); 3 МИГ 400 (Берлин-Хеми); 1 Нурофен "
+        "(Оринол-Синтез, Рекитт Бенкизер);");
+    EXPECT_EQ(line(8, 50), "0:");
 }
 
 TEST(Analogues, CommandLine) {

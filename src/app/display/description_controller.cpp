@@ -173,7 +173,7 @@ void DescriptionController::AddAnalogues(PageOptions& options, std::int64_t id) 
         AnalogueList list = AnaloguesOf(ref.Db(), id, ref.NameColumn(), kPageAnalogues);
         options.analoguesTotal = list.total;
         for (Analogue& a : list.items)
-            options.analogues.push_back({a.id, std::move(a.name)});
+            options.analogues.push_back({a.id, std::move(a.name), std::move(a.makers)});
     });
 }
 

@@ -72,7 +72,7 @@ void CreateReferenceFile(const std::string& path, bool legacy) {
         db.Exec(kSchemaCommon);
         db.Exec(legacy ? kSchemaLegacy : kSchemaCurrent);
         if (!legacy) {
-            db.Exec(kInnTableSql);
+            db.Exec(InnTablesSql());
             EnsureSearchIndex(db, "pname");
             EnsureFormIndex(db, "pname");
         }

@@ -54,6 +54,8 @@ void AppendAnalogues(std::vector<std::string>& lines, const PageOptions& options
             links += ", ";
         links += "<a href=\"" + std::string(kPageLinkScheme) + ":" + std::to_string(a.id) + "\">" +
                  EscapeHtml(a.name) + "</a>";
+        if (!a.detail.empty())
+            links += " (" + EscapeHtml(a.detail) + ")";
     }
     const int more = options.analoguesTotal - static_cast<int>(options.analogues.size());
     if (more > 0)

@@ -15,6 +15,7 @@ namespace orv {
 struct PageLink {
     std::int64_t id = 0;
     std::string name;
+    std::string detail;  // shown in brackets after the link, "" for none
 };
 
 struct PageOptions {
