@@ -28,5 +28,6 @@ extern const Command kSearchCommand;
 extern const Command kRebuildIndexCommand;
 extern const Command kPartnerCommand;
 extern const Command kSuggestCommand;
+extern const Command kInteractionsCommand;
 
 }  // namespace orv::cli
