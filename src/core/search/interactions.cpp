@@ -238,11 +238,6 @@ void AddInnOf(const TakenPreparation& p, std::size_t owner, FormMaker& fm,
 
 void AddGroupOf(const TakenPreparation& p, std::size_t owner, FormMaker& fm,
                 std::vector<Needle>& out) {
-    const std::string lowered = Lower(p.group);
-    for (const Abbreviation& a : kAbbreviations) {
-        if (lowered == a.phrase)
-            out.push_back({fm.Phrase(a.shortName), NamedBy::Group, false, owner});
-    }
     for (const std::string& phrase : ListPieces(p.group, ",;")) {
         std::vector<std::string> forms = fm.Phrase(phrase);
         const bool meaningful = std::any_of(forms.begin(), forms.end(), [](const std::string& f) {
