@@ -11,7 +11,7 @@ packages=(
     clang-14 libclang-rt-14-dev clang-format clang-tidy ccache
     dpkg-dev file librsvg2-bin lintian desktop-file-utils appstream
     nginx-light
-    libstemmer-dev libhunspell-dev hunspell-ru
+    libstemmer-dev libhunspell-dev hunspell-ru time
 )
 missing=()
 for p in "${packages[@]}"; do

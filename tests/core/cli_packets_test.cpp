@@ -49,7 +49,11 @@ struct Peak {
 // orvanta-cli run directly (no shell between), its exit code, its peak resident set and its
 // standard error.
 Peak CliPeak(const std::vector<std::string>& args, const std::string& errFile) {
-    std::vector<std::string> all{std::string(ORVANTA_BIN_DIR) + "/orvanta-cli"};
+    // Measured by /usr/bin/time in its own small process: a child forked from this test
+    // counts the test's pages too (the word-form dictionary and caches of earlier tests).
+    const std::string rssFile = errFile + ".rss";
+    std::vector<std::string> all{
+        "/usr/bin/time", "-f", "%M", "-o", rssFile, std::string(ORVANTA_BIN_DIR) + "/orvanta-cli"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all)
@@ -67,7 +71,8 @@ Peak CliPeak(const std::vector<std::string>& args, const std::string& errFile) {
     rusage usage{};
     if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
         p.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        p.maxRssKiB = usage.ru_maxrss;
+        std::ifstream rss(rssFile);
+        rss >> p.maxRssKiB;
     }
     std::ifstream in(errFile);
     p.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -89,9 +94,8 @@ TEST(CliPackets, ZipBombIsRefusedWithoutItsInflatedSize) {
         EXPECT_EQ(p.code, 1) << args[0] << ": " << p.err;
         EXPECT_NE(p.err.find("Файл " + d + "1.pckt" + why), std::string::npos)
             << args[0] << ": " << p.err;
-        // Nothing near the inflated size was ever allocated (the fork carries this test's own
-        // pages, a few MB). Under AddressSanitizer those pages hold its quarantine of freed
-        // blocks, hundreds of MB, so the figure says nothing there.
+        // Nothing near the inflated size was ever allocated. Under AddressSanitizer those pages
+        // hold its quarantine of freed blocks, hundreds of MB, so the figure says nothing there.
         if (!kAddressSanitizer) {
             EXPECT_LT(static_cast<size_t>(p.maxRssKiB) * 1024, inflated / 8) << args[0];
         }

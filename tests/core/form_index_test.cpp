@@ -18,6 +18,7 @@
 #include "support/run_command.h"
 #include "update/packet_engine.h"
 #include "util/cp1251.h"
+#include "util/text.h"
 #include "words/word_forms.h"
 
 using namespace orv;
@@ -124,6 +125,31 @@ TEST_F(FormIndexTest, PacketsKeepTheIndexInStepAndTheSectionsScrambled) {
               std::string::npos);
 }
 
+// A row another writer put into b has no entry: a packet that rewrites or deletes it must
+// leave the index sound (forgetting by the row's current text damaged it).
+TEST_F(FormIndexTest, ARowTheIndexNeverHadIsRewrittenAndDeletedSoundly) {
+    ref->Db().Exec("insert into b (id, pname, synonim, status) values (7, 'Синекод', '', 1)");
+    ref->Db().Exec("insert into b (id, pname, synonim, status) values (8, 'Стоптуссин', '', 1)");
+    WritePacket(fx.dir.file("2.pckt"), 2,
+                {PrepLine(7, "Синекод", {{kN5, "Сухой кашель"}}, true), "8"});
+    Install(*ref, fx.dir.file("2.pckt"));
+    ExpectIndexSound(ref->Db());
+    EXPECT_EQ(Search(*ref, "кашля", "n5"),
+              (std::vector<std::string>{"АЦЦ", "Лазолван", "Синекод"}));
+
+    // A text changed behind the engine's back: the packet leaves the index sound, and the
+    // next upgrade fills it anew.
+    Statement put = ref->Db().Prepare("update b set n5 = ? where id = 2");
+    put.Bind(1, Blob{ScrambleForStorage("Мокрота")});
+    put.Step();
+    WritePacket(fx.dir.file("3.pckt"), 3, {PrepLine(2, "АЦЦ", {{kN5, "Бронхит"}})});
+    Install(*ref, fx.dir.file("3.pckt"));
+    ExpectIndexSound(ref->Db());
+    InitUpd(*ref);
+    EXPECT_EQ(Search(*ref, "кашля", "n5"), (std::vector<std::string>{"Лазолван", "Синекод"}));
+    EXPECT_EQ(Search(*ref, "бронхитом", "n5"), (std::vector<std::string>{"АЦЦ", "Лазолван"}));
+}
+
 TEST_F(FormIndexTest, TheSchemaUpgradeBuildsTheIndexOfAnOlderOrOtherFile) {
     for (const char* damage : {"drop table b_forms; drop table b_forms_mark",
                                "update b_forms_mark set mark = 'forms of another machine'"}) {
@@ -177,7 +203,8 @@ TEST_F(FormIndexTest, TheUniversalSearchForgivesWordFormsOnlyWhenTheTextFindsNot
     // do ("Эналаприл" says it in its side effects only).
     r = UniversalSearch(*ref, "кашлем");
     EXPECT_EQ(Names(ref->qMain, "pname"), (std::vector<std::string>{"АЦЦ", "Лазолван"}));
-    EXPECT_EQ(r.status.value_or(""), "Показано по формам слова «кашлем»");
+    EXPECT_EQ(r.status ? *r.status : r.statusBeforeCount.value_or("") + "2",
+              "Показано по формам слова «кашлем». Найдено 2");
     ASSERT_TRUE(r.highlightForms);
     EXPECT_EQ(*r.highlightForms, WordForms::Shared().FormsOf("кашель"));
     // Nothing in any form: the empty list as before.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "db/form_index.h"
 #include "db/reference.h"
 #include "db/schema.h"
 #include "db/search_index.h"
@@ -55,6 +56,7 @@ orv::Reference& Fixture() {
         // which the authorizer sees as an update of sqlite_master although nothing is written:
         // declared here, before writes are refused, it stays declared.
         r->Db().Prepare(std::string("select rowid from ") + orv::kSearchIndexTable);
+        r->Db().Prepare(std::string("select rowid from ") + orv::kFormIndexTable);
         sqlite3_set_authorizer(r->Db().Handle(), orv::fuzz::ReadOnlyAuthorizer, nullptr);
         return r;
     }();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 #include "util/cp1251.h"
 #include "util/log.h"
@@ -46,18 +47,30 @@ std::string Placeholders(int first) {
     return s;
 }
 
+constexpr const char* kRowsTable = "b_forms_rows";
+
 std::string CreateSql() {
     const std::string t = kFormIndexTable;
     // The forms are letters and digits already folded: the tokenizer must keep "й" as it is.
+    // No content: a row is forgotten by the forms it was given, which b_forms_rows vouches
+    // for (the rows the index holds, each with a digest of its forms).
     return "create virtual table " + t + " using fts5(" + IndexColumns() +
            ", content='', tokenize='unicode61 remove_diacritics 0', detail=column);"
            "create table " +
-           kMarkTable + " (mark text);";
+           kMarkTable + " (mark text); create table " + kRowsTable +
+           " (id integer primary key, digest integer);";
 }
 
 std::string DropSql() {
     return std::string("drop table if exists ") + kFormIndexTable + "; drop table if exists " +
-           kMarkTable + ";";
+           kMarkTable + "; drop table if exists " + kRowsTable + ";";
+}
+
+std::int64_t Digest(const FormIndexWriter::Entry& entry) {
+    std::string all;
+    for (const std::string& c : entry.columns)
+        all += c + '\n';
+    return static_cast<std::int64_t>(std::hash<std::string>()(all));
 }
 
 void InSavepoint(Database& db, const std::function<void()>& work) {
@@ -233,7 +246,12 @@ FormIndexWriter::FormIndexWriter(Database& db, const std::string& nameColumn)
                       ") values (?1" + Placeholders(2) + ")")),
       remove_(db.Prepare(std::string("insert into ") + kFormIndexTable + " (" + kFormIndexTable +
                          ", rowid, " + IndexColumns() + ") values ('delete', ?1" + Placeholders(2) +
-                         ")")) {}
+                         ")")),
+      held_(db.Prepare(std::string("select digest from ") + kRowsTable + " where id = ?1")),
+      hold_(db.Prepare(std::string("insert or replace into ") + kRowsTable +
+                       " (id, digest) values (?1, ?2)")),
+      release_(db.Prepare(std::string("delete from ") + kRowsTable + " where id = ?1")),
+      forget_(db.Prepare(std::string("delete from ") + kMarkTable)) {}
 
 FormIndexWriter::Entry FormIndexWriter::Read(std::int64_t id) {
     Entry e;
@@ -258,13 +276,40 @@ void FormIndexWriter::Write(Statement& st, std::int64_t id, const Entry& entry) 
 }
 
 void FormIndexWriter::Add(std::int64_t id, const Entry& entry) {
-    if (entry.found)
-        Write(add_, id, entry);
+    if (!entry.found)
+        return;
+    Write(add_, id, entry);
+    hold_.Reset();
+    hold_.Bind(1, id);
+    hold_.Bind(2, Digest(entry));
+    hold_.Step();
+    hold_.Reset();
 }
 
 void FormIndexWriter::Remove(std::int64_t id, const Entry& entry) {
-    if (entry.found)
+    held_.Reset();
+    held_.Bind(1, id);
+    if (!held_.Step()) {
+        held_.Reset();
+        return;  // never indexed: a row another writer put into b
+    }
+    const std::int64_t digest = held_.ColumnInt(0);
+    held_.Reset();
+    release_.Reset();
+    release_.Bind(1, id);
+    release_.Step();
+    release_.Reset();
+    if (entry.found && Digest(entry) == digest) {
         Write(remove_, id, entry);
+        return;
+    }
+    // Its text changed behind the engine's back: forgetting other forms than it was given
+    // would damage the index. Its old forms stay until the next upgrade fills it anew.
+    LogLine("db", "индекс форм слов: препарат " + std::to_string(id) +
+                      " изменён в обход пакетов, индекс будет перестроен");
+    forget_.Reset();
+    forget_.Step();
+    forget_.Reset();
 }
 
 }  // namespace orv

@@ -83,6 +83,9 @@ class FormIndexWriter {
     };
     Entry Read(std::int64_t id);
     void Add(std::int64_t id, const Entry& entry);
+    // Forgets the row by `entry`, its forms as b held them when it was last written. Nothing
+    // to do for a row the index never had; a row whose text changed otherwise stays, and the
+    // index is marked for the next upgrade to fill anew.
     void Remove(std::int64_t id, const Entry& entry);
 
   private:
@@ -92,6 +95,10 @@ class FormIndexWriter {
     Statement read_;
     Statement add_;
     Statement remove_;
+    Statement held_;
+    Statement hold_;
+    Statement release_;
+    Statement forget_;
 };
 
 }  // namespace orv

@@ -138,8 +138,10 @@ bool UniversalFormsFallback(Reference& ref, std::string_view text, CommandResult
     ref.qMain.SetSql(ListSql(*query, ref.NameColumn()));
     ref.qMain.Open();
     r.listChanged = true;
-    r.statusBeforeCount.reset();
-    r.status = "Показано по формам слова «" + CutForMessage(std::string(text), 60) + "»";
+    // As the forgiving name search says what it showed instead.
+    SetCountedStatus(
+        r, ref.qMain,
+        "Показано по формам слова «" + CutForMessage(std::string(text), 60) + "». Найдено ");
     r.highlightSearchWords = false;
     r.highlightForms = TypedForms(text, forms);
     r.redraw = true;

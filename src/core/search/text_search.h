@@ -44,8 +44,9 @@ CommandResult TextSearchWithin(Reference& ref, const std::string& listSql, std::
                                const std::string& section, const StatusFn& status = {});
 
 // The universal search's fallback: the rows where every word occurs in any form in the names,
-// synonyms, indications or action. Reopens the list and fills `r` when it finds any; false
-// (nothing touched) when it finds none or the file has no index.
+// synonyms, indications or action; the status "Показано по формам слова «…». Найдено N". Reopens
+// the list and fills `r` when it finds any; false (nothing touched) when it finds none or the file
+// has no index.
 bool UniversalFormsFallback(Reference& ref, std::string_view text, CommandResult& r);
 
 }  // namespace orv

@@ -107,7 +107,10 @@ std::string FindRussianDictionary() {
 struct WordForms::Impl {
     std::mutex lock;
     sb_stemmer* stemmer = nullptr;
+    // Read at the first word that needs it (some 20 MB): opening a reference only asks for
+    // the mark.
     std::unique_ptr<Hunspell> dictionary;
+    std::string dicPath, affPath;
     std::string mark;
     // Looked up by the word's view: a text's words are not copied to be found.
     struct Hash {
@@ -160,6 +163,8 @@ struct WordForms::Impl {
             return word;
         const std::string own = Stem(word);
         std::string stem = own;
+        if (!dictionary && !dicPath.empty())
+            dictionary = std::make_unique<Hunspell>(affPath.c_str(), dicPath.c_str());
         if (dictionary) {
             // A lemma whose stem is the word's own keeps it ("стали": "сталь", not "стать");
             // otherwise the dictionary's first lemma knows better ("дня": "день").
@@ -186,7 +191,8 @@ WordForms::WordForms(const std::string& dictionary) : impl_(std::make_unique<Imp
         std::error_code ec;
         const auto size = std::filesystem::file_size(dic, ec);
         if (!ec && std::filesystem::is_regular_file(aff, ec)) {
-            impl_->dictionary = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
+            impl_->dicPath = dic.string();
+            impl_->affPath = aff.string();
             impl_->mark = "hunspell-ru:" + std::to_string(size) + "/" + impl_->mark;
         }
     }
@@ -246,7 +252,7 @@ std::string WordForms::StemOf(const std::string& folded) {
 }
 
 bool WordForms::HasDictionary() const {
-    return impl_->dictionary != nullptr;
+    return !impl_->dicPath.empty();
 }
 
 const std::string& WordForms::Mark() const {
