@@ -29,5 +29,6 @@ extern const Command kRebuildIndexCommand;
 extern const Command kPartnerCommand;
 extern const Command kSuggestCommand;
 extern const Command kStatusCommand;
+extern const Command kInteractionsCommand;
 
 }  // namespace orv::cli

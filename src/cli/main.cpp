@@ -18,7 +18,7 @@ const Command* const kCommands[] = {
     &orv::cli::kUnpackCommand,   &orv::cli::kApplyCommand,        &orv::cli::kStatsCommand,
     &orv::cli::kGenerateCommand, &orv::cli::kShowCommand,         &orv::cli::kSettingsCommand,
     &orv::cli::kSearchCommand,   &orv::cli::kRebuildIndexCommand, &orv::cli::kPartnerCommand,
-    &orv::cli::kSuggestCommand,  &orv::cli::kStatusCommand,
+    &orv::cli::kSuggestCommand,  &orv::cli::kStatusCommand,       &orv::cli::kInteractionsCommand,
 };
 
 void PrintUsage() {

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Real X11 key events on the program (own Xvfb, xdotool): the analogue key F11, Alt+Left /
-# Alt+Right through the history and Ctrl+D for the favourites, checked through what the
-# program stores in its settings table.
+# Alt+Right through the history, Ctrl+D for the favourites and Ctrl+I for taken together,
+# checked through what the program stores in its settings table and the windows it opens.
 #   x11_keys_test.sh BIN_DIR
 set -u
 bin=$1
@@ -90,5 +90,24 @@ key alt+Right
 key ctrl+d
 [ "$(favorites)" = "7" ] || fail "Alt+Right: favorites $(favorites)"
 [ "$(history | cut -d, -f1-3)" = "8,6,7" ] || fail "back/forward changed the history: $(history)"
+
+# Ctrl+I with the Russian layout on, through the I key's own code ("ш"): the shown preparation
+# joins the set; the second one opens the window "Совместный приём", Esc closes it.
+setxkbmap -layout ru,us || fail "setxkbmap"
+together() { xdotool search --name "Совместный приём" 2>/dev/null | head -n1; }
+wait_together() {
+    for _ in $(seq 50); do
+        [ "$([ -n "$(together)" ] && echo shown || echo none)" = "$1" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+key ctrl+Cyrillic_sha
+[ -z "$(together)" ] || fail "Ctrl+I: the window opened for one preparation"
+key alt+Left
+xdotool key ctrl+Cyrillic_sha
+wait_together shown || fail "Ctrl+I: no window for two preparations"
 [ -n "${X11_SHOT:-}" ] && import -window root "$X11_SHOT"
+xdotool key Escape
+wait_together none || fail "Esc: the window stays"
 echo "OK"

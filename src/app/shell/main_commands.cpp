@@ -19,6 +19,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/shell_host.h"
 #include "app/shell/wait_cursor.h"
+#include "app/together/taken_together.h"
 
 namespace orv::app {
 
@@ -118,6 +119,13 @@ void MainCommands::BuildMenuBar() {
     tabs->addAction(icon(Add(QStringLiteral("miFavourites"), QStringLiteral("Избранное"),
                              [&w] { w.bookmarks()->OpenFavouritesWindow(); }),
                          IconId::Favourite));
+    tabs->addSeparator();
+    tabs->addAction(
+        key(Add(QStringLiteral("miTakeTogether"), QStringLiteral("Добавить к совместному приёму"),
+                [&w] { w.takenTogether()->AddShown(); }),
+            QKeySequence(Qt::CTRL | Qt::Key_I)));
+    tabs->addAction(Add(QStringLiteral("miTakenTogether"), QStringLiteral("Совместный приём..."),
+                        [&w] { w.takenTogether()->OpenWindow(); }));
 
     auto partner = [&w](const char* code) {
         return [&w, code] { w.WithShell([code](ShellHost& s) { s.PartnerReply(code); }); };
@@ -294,6 +302,8 @@ void MainCommands::BuildPopup() {
     popup_->addAction(shown(Add(QStringLiteral("pmAnalogues"), QStringLiteral("Аналоги по МНН"),
                                 [&w] { w.filter()->FilterTableAnalogues(); }),
                             QKeySequence(Qt::Key_F11)));
+    // Ctrl+I works in the whole window (menu "Закладки"); the pop-up shows the same command.
+    popup_->addAction(Action(QStringLiteral("miTakeTogether")));
     popup_->addSeparator();
     popup_->addAction(shown(Add(QStringLiteral("N17"), QStringLiteral("Быстрая печать"),
                                 [&w] { w.description()->tbPrintClick(); }),

@@ -39,6 +39,7 @@
 #include "app/shell/own_windows.h"
 #include "app/shell/program_state.h"
 #include "app/shell/shell_host.h"
+#include "app/together/taken_together.h"
 #include "db/reference.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_target.h"
@@ -177,6 +178,9 @@ void MainWindow::WireControllers() {
 
     auto showDescription = [this] { description_->gbAllClick(); };
     bookmarks_ = new BookmarksController(state_, *this, this);
+    takenTogether_ = new TakenTogether(state_, this);
+    takenTogether_->showStatus = [this](const QString& text) { ShowStatus(text); };
+    takenTogether_->openPreparation = [this](long long id) { OpenPreparation(id); };
 
     auto* keys = new ListKeyFilter(this);
     keys->Watch(gbAll_);
@@ -324,6 +328,7 @@ void MainWindow::OpenPreparation(long long id) {
 
 void MainWindow::PageShown(long long id) {
     bookmarks_->PageShown(id);
+    takenTogether_->PageShown(id);
 }
 
 void MainWindow::Printed(long long id) {

@@ -35,6 +35,7 @@ class RecordCounter;
 class MainCommands;
 class OwnWindows;
 class BookmarksController;
+class TakenTogether;
 class ShellHost;
 
 // Where the window goes when it is taken out of maximised: the designed 820 x 703, never more
@@ -109,6 +110,7 @@ class MainWindow : public QMainWindow,
     MainCommands* commands() const { return commands_; }
     OwnWindows* ownWindows() const { return ownWindows_; }
     BookmarksController* bookmarks() const { return bookmarks_; }
+    TakenTogether* takenTogether() const { return takenTogether_; }
     FullDescriptionWindow* reading() const { return reading_; }
 
   protected:
@@ -157,6 +159,7 @@ class MainWindow : public QMainWindow,
     MainCommands* commands_ = nullptr;
     OwnWindows* ownWindows_ = nullptr;
     BookmarksController* bookmarks_ = nullptr;
+    TakenTogether* takenTogether_ = nullptr;
     FullDescriptionWindow* reading_ = nullptr;
     AboutWindow* about_ = nullptr;
 
