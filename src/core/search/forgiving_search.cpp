@@ -95,7 +95,7 @@ CommandResult FilterEnterForgiving(Reference& ref, const NameSource& names, std:
     // An empty list says so, the names offered under the box or not; the blank page's empty
     // name must not be the last word on the status line.
     if (!r.status && !r.statusBeforeCount)
-        r.status = FoundStatus(ref.qMain);
+        SetCountedStatus(r, ref.qMain, "Запрос выполнен. Найдено ");
     const NameMatcher* matcher = names ? names() : nullptr;
     if (matcher == nullptr)
         return r;
