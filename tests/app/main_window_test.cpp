@@ -423,6 +423,24 @@ class MainWindowTest : public QObject {
         QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Парацетамол")));
     }
 
+    // A tree that cannot be built leaves no "please wait" behind; the next visit tries again.
+    void aFailedTreeBuildClearsItsStatus() {
+        f->ref().Db().Exec("alter table g rename to g_away");
+        bool failed = false;
+        try {
+            Trigger("N7");
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QCOMPARE(w().StatusText(), QStringLiteral("Дерево фарм. групп не построено"));
+        f->ref().Db().Exec("alter table g_away rename to g");
+        Trigger("N6");
+        Trigger("N7");
+        QCOMPARE(w().StatusText().isEmpty(), false);
+        QVERIFY(w().gbGr()->topLevelItemCount() > 0);
+    }
+
     // Every way to print says so on the status line when there is no printer.
     void printingWithoutAPrinterSaysSo() {
         if (!QPrinterInfo::availablePrinters().isEmpty())

@@ -249,27 +249,32 @@ class X11KeysTest : public QObject {
         });
         timer->start();
     }
+    // Whether the window is up and has the keyboard. A window the window manager left
+    // without the focus (its focus-stealing guard) is asked for it now and then, as a pager
+    // asks, which openbox grants.
+    static bool UpWithFocus(QWidget* window, int& ticks) {
+        if (window == nullptr || !window->isVisible())
+            return false;
+        if (window->isActiveWindow())
+            return true;
+        if (ticks++ % 50 == 0)
+            QProcess::execute(g_xdotool,
+                              {QStringLiteral("windowactivate"), QString::number(window->winId())});
+        return false;
+    }
     static void KeysIntoTheWindowOpenedBy(QWidget* window, const QString& opener,
                                           const QStringList& keys) {
-        // A window shown again may be left without the focus by the window manager (its
-        // focus-stealing guard): it is asked for, now and then, until the window has it.
         auto ticks = std::make_shared<int>(0);
-        KeysWhen(
-            [window, ticks] {
-                if (!window->isVisible())
-                    return false;
-                if (window->isActiveWindow())
-                    return true;
-                if ((*ticks)++ % 50 == 0)  // as a pager asks, which openbox grants
-                    QProcess::execute(g_xdotool, {QStringLiteral("windowactivate"),
-                                                  QString::number(window->winId())});
-                return false;
-            },
-            keys);
+        KeysWhen([window, ticks] { return UpWithFocus(window, *ticks); }, keys);
         Keys({opener});
     }
-    static bool ModalBoxUp() {
-        return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+    // A message box is up and has the keyboard.
+    static std::function<bool()> ModalBoxUp() {
+        auto ticks = std::make_shared<int>(0);
+        return [ticks] {
+            return UpWithFocus(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()),
+                               *ticks);
+        };
     }
     void Activate(QWidget* focus) {
         w().activateWindow();
@@ -450,7 +455,7 @@ class X11KeysTest : public QObject {
             QSKIP("this machine has a printer");
         w().filter()->OpenPreparation(2);  // Но-шпа
         Activate(w().gbAll());
-        KeysWhen(ModalBoxUp, {QStringLiteral("Return")});
+        KeysWhen(ModalBoxUp(), {QStringLiteral("Return")});
         Keys({QStringLiteral("ctrl+p")});
         QTRY_COMPARE(w().StatusText(), QStringLiteral("Принтер не найден"));
         QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Но-шпа")));
@@ -598,7 +603,7 @@ class X11KeysTest : public QObject {
         });
         watch.start();
         // The second Enter closes the box; its release comes back to the filter box.
-        KeysWhen(ModalBoxUp, {QStringLiteral("Return")});
+        KeysWhen(ModalBoxUp(), {QStringLiteral("Return")});
         Keys({QStringLiteral("Return")});
         Sync();  // a box reopened by the release would be up by now
         watch.stop();
