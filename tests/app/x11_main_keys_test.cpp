@@ -723,7 +723,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     // Cyrillic and Latin letters both on real key codes: xdotool then types them as the
     // keyboard does, without remapping a spare code for each letter (which races under load).
-    if (RunToEnd({"setxkbmap", "-layout", "us,ru"}) != 0) {
+    // Russian first, as at the counter: Cyrillic needs no switch of the layout group.
+    if (RunToEnd({"setxkbmap", "-layout", "ru,us"}) != 0) {
         std::printf("FAIL: setxkbmap\n");
         return 1;
     }
