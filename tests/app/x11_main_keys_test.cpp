@@ -694,7 +694,7 @@ class X11KeysTest : public QObject {
 };
 
 namespace {
-pid_t g_children[2] = {-1, -1};  // the X server and the window manager, ended on an abort
+pid_t g_children[3] = {-1, -1, -1};  // X servers and window manager, ended on an abort
 void EndChildren(int sig) {
     for (pid_t pid : g_children)
         if (pid > 0)
@@ -711,12 +711,21 @@ int main(int argc, char** argv) {
         std::printf("SKIP: Xvfb or xdotool is not installed (scripts/install-deps.sh)\n");
         return kSkipped;
     }
-    XServer server;
-    if (!server.Start(xvfb)) {
+    // Not display 0: other programs take it for granted, and a client may reach another
+    // server there by its abstract socket. Holding the first server makes the next one
+    // choose a later number.
+    XServer first, second;
+    if (!first.Start(xvfb)) {
         std::printf("FAIL: Xvfb did not start\n");
         return 1;
     }
-    g_children[0] = server.pid;
+    if (first.display == QStringLiteral(":0") && !second.Start(xvfb)) {
+        std::printf("FAIL: Xvfb did not start\n");
+        return 1;
+    }
+    XServer& server = second.pid > 0 ? second : first;
+    g_children[0] = first.pid;
+    g_children[2] = second.pid;
     signal(SIGABRT, EndChildren);
     signal(SIGSEGV, EndChildren);
     qputenv("DISPLAY", server.display.toLocal8Bit());
