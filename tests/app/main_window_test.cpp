@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -34,6 +35,7 @@
 #include "app/search/quick_filter_controller.h"
 #include "app/shell/local_windows.h"
 #include "app/shell/main_commands.h"
+#include "app/shell/main_partner_host.h"
 #include "app/shell/program.h"
 #include "app/shell/readable_colour.h"
 #include "util/cp1251.h"
@@ -385,22 +387,39 @@ class MainWindowTest : public QObject {
         QTRY_VERIFY(!r->isVisible());
     }
 
-    void closingOneOfOurWindowsGoesBackToTheFirstRow() {
+    // Back from any window of ours, the list, the page and a reply to the ordering program
+    // are still the preparation the user chose.
+    void closingOneOfOurWindowsKeepsThePreparation() {
         w().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w()));
         SelectListRow("Панадол");
-        // Coming back from another program does not move the list.
-        QEvent activation(QEvent::ActivationChange);
-        QApplication::sendEvent(&w(), &activation);
-        QCOMPARE(f->CurrentName(), std::string("Панадол"));
-
-        w().reading()->Present(QStringLiteral("текст"));
-        QVERIFY(QTest::qWaitForWindowExposed(w().reading()));
-        w().reading()->accept();
-        w().activateWindow();
-        QTRY_COMPARE(f->CurrentName(), std::string("Амоксициллин"));
-        QCOMPARE(w().gbAll()->currentIndex().row(), 0);
-        QCOMPARE(w().btnQ()->text(), QStringLiteral("query"));
+        w().description()->gbAllClick();
+        // Closes the window the command opens as soon as it is up.
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start();
+        for (const char* command :
+             {"N41", "N4", "N12", "N13", "miPrint", "miHistory", "miFavourites"}) {
+            QTest::qWait(0);
+            Trigger(command);
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            w().activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w()));
+            QCoreApplication::processEvents();  // what activation has queued
+            QCoreApplication::processEvents();
+            QCOMPARE(w().btnQ()->text(), QStringLiteral("query"));
+            QVERIFY2(f->CurrentName() == "Панадол", command);
+            QCOMPARE(w().gbAll()->currentIndex().data().toString(), QStringLiteral("Панадол"));
+            QVERIFY2(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Панадол")),
+                     command);
+            box()->clearFocus();
+            QCOMPARE(f->windows->partnerHost->ReplyPayload(),
+                     std::optional<QString>(QStringLiteral("Панадол")));
+        }
     }
 
     void indexRebuildKeepsTheCurrentPreparation() {
@@ -416,16 +435,43 @@ class MainWindowTest : public QObject {
         QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Парацетамол")));
     }
 
-    void quickPrintWithoutAPrinterSaysSo() {
-        if (QPrinter().isValid())
+    // A tree that cannot be built leaves no "please wait" behind; the next visit tries again.
+    void aFailedTreeBuildClearsItsStatus() {
+        f->ref().Db().Exec("alter table g rename to g_away");
+        bool failed = false;
+        try {
+            Trigger("N7");
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QCOMPARE(w().StatusText(), QStringLiteral("Дерево фарм. групп не построено"));
+        f->ref().Db().Exec("alter table g_away rename to g");
+        Trigger("N6");
+        Trigger("N7");
+        QCOMPARE(w().StatusText().isEmpty(), false);
+        QVERIFY(w().gbGr()->topLevelItemCount() > 0);
+    }
+
+    // Every way to print says so on the status line when there is no printer.
+    void printingWithoutAPrinterSaysSo() {
+        if (!QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("this machine has a printer");
         w().description()->confirmQuickPrint = [] { return true; };
+        QTimer closer;  // the preview, as soon as it is up
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start();
         SelectListRow("Но-шпа");
-        Trigger("print1");
-        QTRY_COMPARE(w().StatusText(), QStringLiteral("Принтер не найден"));
-        QTest::qWait(500);  // the page comes back meanwhile
-        QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Но-шпа")));
-        QCOMPARE(w().StatusText(), QStringLiteral("Принтер не найден"));
+        for (const char* command : {"print1", "N17", "miPrint", "SpeedButton6"}) {
+            w().ShowStatus(QString());
+            Trigger(command);
+            QTRY_VERIFY2(w().StatusText() == QStringLiteral("Принтер не найден"), command);
+            QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Но-шпа")));
+        }
     }
 
     void popupMenuNamesEnter() {

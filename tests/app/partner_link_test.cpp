@@ -6,13 +6,17 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "app/app_fixture.h"
 #include "app/app_test_main.h"
+#include "app/display/description_controller.h"
+#include "app/display/description_view.h"
 #include "app/lists/list_views.h"
+#include "app/lists/lists_controller.h"
 #include "app/partner/partner_controller.h"
 #include "app/partner/partner_mailbox.h"
 #include "app/partner/user_mailbox_path.h"
@@ -162,6 +166,7 @@ class PartnerLinkTest : public QObject {
         Trigger("N7");  // the tree, moved to another preparation than the list's
         QVERIFY(w().gbGr()->SelectId(4));
         QCOMPARE(Current(), QStringLiteral("Аспирин"));
+        w().description()->gbAllClick();  // as the click on the node does
         Trigger("N21");
         QTest::qWait(200);
         w().pnFilter()->edFilter->setFocus();
@@ -175,6 +180,42 @@ class PartnerLinkTest : public QObject {
         QCOMPARE(replies, (QStringList{QStringLiteral("00$$$Парацетамол"),
                                        QStringLiteral("01$$$Парацетамол"),
                                        QStringLiteral("00$$$Парацетамол")}));
+    }
+
+    // The ordering program gets the preparation on the page, or nothing: never a group's name,
+    // never a row the list went to without the page (Shift+F1 keeps the page).
+    void repliesAreThePreparationOnThePageAndNeverAGroup() {
+        auto listener =
+            Partner({QStringLiteral("00") + partnerId_ + QStringLiteral("$$$Парацетамол")}, 2);
+        QSignalSpy done(&link(), &PartnerController::requestCarriedOut);
+        QVERIFY(done.wait(10000));
+        w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+        w().pnFilter()->edFilter->clearFocus();
+
+        Trigger("N7");
+        QTreeWidgetItem* group = w().gbGr()->topLevelItem(0);
+        QVERIFY(group != nullptr);
+        w().gbGr()->setCurrentItem(group);
+        w().description()->gbAllClick();
+        QVERIFY(w().lists()->CurrentTreeId() <= 0);
+        for (const char* command : {"N21", "N22", "esc1"}) {
+            w().ShowStatus(QString());
+            Trigger(command);
+            QCOMPARE(w().StatusText(),
+                     QStringLiteral("Выберите препарат: группа в программу заказа не передаётся"));
+        }
+
+        Trigger("N6");
+        Trigger("N31");  // Shift+F1: the list on its first row, the page kept
+        QCOMPARE(Current(), QStringLiteral("Амоксициллин"));
+        QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Парацетамол")));
+        Trigger("N21");
+        w().pnFilter()->edFilter->setFocus();
+        w().pnFilter()->edFilter->setText(QStringLiteral("нурофен"));
+        Trigger("N22");
+        QCOMPARE(ReplyOf(*listener).split(QLatin1Char('\n')),
+                 (QStringList{QStringLiteral("00$$$Парацетамол"), QStringLiteral("01$$$нурофен")}));
     }
 
     void withoutAPartnerRepliesGoNowhere() {
@@ -218,9 +259,65 @@ class PartnerLinkTest : public QObject {
         QCOMPARE(Current(), QStringLiteral("Дротаверин"));
     }
 
-    // Half-open connections cannot pile up: beyond the cap a connection is closed at once, a
-    // silent one is closed after the idle limit, and the bytes held over all connections stay
-    // under their bound; a proper message still arrives afterwards.
+    // Over the cap a request waits, and is read once a place is free: its sender saw it
+    // delivered. When too many wait, a further sender cannot connect, and so knows.
+    void aRequestOverTheCapIsServedOrRefused() {
+        PartnerMailbox box;
+        box.SetIdleMs(60000);
+        const QString name = mailbox_ + QStringLiteral("-cap");
+        QVERIFY(box.Listen(name));
+        QSignalSpy arrived(&box, &PartnerMailbox::messageArrived);
+        std::vector<std::unique_ptr<QLocalSocket>> idle;
+        auto connectOne = [&] {
+            idle.push_back(std::make_unique<QLocalSocket>());
+            idle.back()->connectToServer(UserMailboxPath(name));
+            return idle.back()->waitForConnected(2000);
+        };
+        for (int i = 0; i < PartnerMailbox::kMaxConnections; ++i)
+            QVERIFY(connectOne());
+        QTRY_COMPARE(box.OpenConnections(), PartnerMailbox::kMaxConnections);
+
+        QLocalSocket late;
+        late.connectToServer(UserMailboxPath(name));
+        QVERIFY(late.waitForConnected(2000));
+        late.write("00$$$Аспирин");
+        late.disconnectFromServer();
+        QTRY_COMPARE(late.state(), QLocalSocket::UnconnectedState);
+        idle.front()->disconnectFromServer();  // a place comes free
+        QTRY_COMPARE(arrived.count(), 2);
+        QCOMPARE(arrived[1][0].toByteArray(), QByteArray("00$$$Аспирин"));
+
+        // Fill the waiting room; the next one is refused.
+        while (idle.size() < PartnerMailbox::kMaxConnections + PartnerMailbox::kMaxWaiting + 1)
+            QVERIFY(connectOne());
+        // A fresh socket each try, until `connected` is what happens (for up to 5 s).
+        auto connectUntil = [&](bool connected) {
+            for (int i = 0; i < 25; ++i) {
+                auto s = std::make_unique<QLocalSocket>();
+                s->connectToServer(UserMailboxPath(name));
+                if (s->waitForConnected(200) == connected)
+                    return s;
+                QTest::qWait(0);
+            }
+            return std::unique_ptr<QLocalSocket>();
+        };
+        QVERIFY(connectUntil(false));
+        // Places come free: the mailbox listens again and takes requests.
+        idle.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(box.OpenConnections(), 0, 10000);
+        const std::unique_ptr<QLocalSocket> again = connectUntil(true);
+        QVERIFY(again);
+        again->write("00$$$abc");
+        again->disconnectFromServer();
+        // The silent ones deliver nothing (an empty message the link ignores).
+        QTRY_VERIFY(std::any_of(arrived.begin(), arrived.end(), [](const QList<QVariant>& a) {
+            return a[0].toByteArray() == "00$$$abc";
+        }));
+    }
+
+    // Half-open connections cannot pile up: beyond the cap a connection waits, a silent one is
+    // closed after the idle limit, and the bytes held over all connections stay under their
+    // bound; a proper message still arrives afterwards.
     void theMailboxBoundsItsConnections() {
         PartnerMailbox box;
         box.SetIdleMs(400);

@@ -112,13 +112,14 @@ TEST_F(ForgivingSearchTest, EnterOffersNamesWhenNoReadingFindsRows) {
         EXPECT_EQ(r.suggestions[0].name, "Нурофен");
         EXPECT_EQ(r.suggestions[1].name, "Нурофен форте");
         EXPECT_FALSE(r.filterText);
-        EXPECT_EQ(r.status, universal ? std::optional<std::string>("Запрос выполнен. Найдено 0")
-                                      : std::nullopt);
+        // The empty list says so, the names offered or not.
+        EXPECT_EQ(r.status, std::optional<std::string>("Запрос выполнен. Найдено 0"));
     }
     // Nothing near: the exact command's empty list and nothing more.
     const CommandResult r = FilterEnterForgiving(*ref, source, "зззззззз", false, ref->qMain);
     EXPECT_TRUE(List().empty());
     EXPECT_TRUE(r.suggestions.empty());
+    EXPECT_EQ(r.status, std::optional<std::string>("Запрос выполнен. Найдено 0"));
 }
 
 TEST_F(ForgivingSearchTest, EnterThatFindsRowsIsTheExactCommand) {

@@ -8,6 +8,7 @@
 #include "search/extended_search.h"
 #include "search/index_rebuild.h"
 #include "search/quick_filter.h"
+#include "search/search_words_bound.h"
 #include "support/fixture_reference.h"
 #include "util/error.h"
 #include "util/text.h"
@@ -124,6 +125,56 @@ TEST_F(SearchFixture, SearchesOfAThousandWordsAndMoreRun) {
     c.name = many;
     ExtendedSearch(*ref, c);
     EXPECT_EQ(Names(), (List{"Но-шпа", "Но-шпа форте"}));
+}
+
+TEST(BoundSearchWords, KeepsEachWordOnceAndNoMoreThanTheBound) {
+    std::string many;
+    for (int i = 0; i < 100; ++i)
+        many += " w" + std::to_string(i);
+    std::string first64 = " w0";
+    for (int i = 1; i < 64; ++i)
+        first64 += " w" + std::to_string(i);
+    const struct {
+        std::string text, bounded;
+        bool cut;
+    } cases[] = {
+        {"но шпа", "но шпа", false},
+        {"  но   шпа ", "  но   шпа ", false},  // nothing to leave out: as typed
+        {"кардио Кардио КАРДИО кардио", "кардио", false},
+        {" аспирин кардио аспирин", " аспирин кардио", false},  // still an anywhere first word
+        {"но%шпа\r\nшпа", "но шпа", false},
+        {many, first64, true},
+        {many + many, first64, true},
+        {"", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        const BoundedSearchText b = BoundSearchWords(c.text);
+        EXPECT_EQ(b.text, c.bounded);
+        EXPECT_EQ(b.cut, c.cut);
+    }
+}
+
+// A pasted paragraph: repeats count once, and past the bound the search says it was cut.
+TEST_F(SearchFixture, LongTextsSearchTheirFirstDistinctWords) {
+    std::string repeated = "кардио";
+    for (int i = 0; i < 10000; ++i)
+        repeated += i % 2 ? " кардио" : " Кардио";
+    CommandResult r = UniversalSearch(*ref, repeated);
+    EXPECT_EQ(Names(), (List{"Аспирин Кардио", "Кардиомагнил"}));
+    EXPECT_EQ(r.status, std::optional<std::string>("Запрос выполнен. Найдено 2"));
+
+    std::string distinct = "кардио";
+    for (int i = 0; i < 10000; ++i)
+        distinct += " w" + std::to_string(i);
+    r = UniversalSearch(*ref, distinct);
+    EXPECT_EQ(r.status, SearchWordsCutNote() + "Запрос выполнен. Найдено 0");
+    r = FilterTableName(*ref, distinct);
+    EXPECT_EQ(r.status, SearchWordsCutNote() + "Найдено 0");
+    ExtendedCriteria c;
+    c.indications = distinct;
+    r = ExtendedSearch(*ref, c);
+    EXPECT_EQ(r.status, SearchWordsCutNote() + "Запрос выполнен. Найдено 0");
 }
 
 TEST_F(SearchFixture, TypedCharactersMatchLiterally) {

@@ -88,6 +88,11 @@ void DescriptionController::gbAllClick() {
             rec = FillDisplayRec(*data, ref.qIzg, ref.NameColumn());
         if (!fromWork)
             host_.ShowStatus(QString::fromStdString(rec.Name));
+        if (pc2_->currentIndex() <= 1) {
+            shownName_.reset();
+            if (data)
+                shownName_ = QString::fromStdString(data->AsText(ref.NameColumn()));
+        }
         switch (pc2_->currentIndex()) {
             case 0: {
                 PageOptions options = Options();
@@ -224,9 +229,12 @@ void DescriptionController::wbNavigateComplete2() {
     state_.printRequest = PrintRequest::None;
     bool noPrinter = false;
     Quietly("печать страницы", [&] {
-        if (request == PrintRequest::Preview)
+        if (request == PrintRequest::Preview) {
+            // The page can be looked at without a printer; the status line says why it will
+            // not print.
+            noPrinter = !printer_.HasPrinter();
             printer_.Preview(view_->PrintDocument(), window_);
-        else
+        } else
             noPrinter = !printer_.QuickPrint(view_->PrintDocument());
     });
     gbAllClick();  // writes the preparation's name to the status line

@@ -2,8 +2,10 @@
 // From the current row to the description on screen: the selection handler gbAllClick, the
 // view tabs, the field keys and printing.
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "app/display/field_panes.h"
 #include "app/display/page_printer.h"
@@ -34,6 +36,9 @@ class DescriptionController : public QObject {
     void SetReadingWindow(FullDescriptionWindow* reading) { reading_ = reading; }
 
     void gbAllClick();
+    // The name of the preparation whose page (or panes) the last redraw showed; nullopt when
+    // it showed none.
+    const std::optional<QString>& ShownName() const { return shownName_; }
     // The view tab commands change the tab without redrawing it.
     void ShowDescriptionTab();
     void ShowPanesTab();
@@ -58,6 +63,7 @@ class DescriptionController : public QObject {
     static constexpr int kPageAnalogues = 50;  // names the "Аналоги" line lists at most
 
   private:
+    std::optional<QString> shownName_;
     void pc2Change();
     // The data set whose current row is the preparation to show or print; null for nothing.
     DataSet* CurrentSource(bool& fromWork);

@@ -2,6 +2,7 @@
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTextDocument>
 #include <memory>
 
@@ -16,12 +17,17 @@ void PagePrinter::Preview(const QTextDocument& page, QWidget* parent) {
     dialog.exec();
 }
 
+bool PagePrinter::HasPrinter() const {
+    return !pdfFile.isEmpty() || !QPrinterInfo::availablePrinters().isEmpty();
+}
+
 bool PagePrinter::QuickPrint(const QTextDocument& page) {
     QPrinter printer(QPrinter::HighResolution);
     if (!pdfFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdfFile);
-    } else if (!printer.isValid()) {
+    } else if (!printer.isValid() || QPrinterInfo::availablePrinters().isEmpty()) {
+        // Without a printer Qt would print into nothing and say so only on stderr.
         return false;
     }
     page.print(&printer);

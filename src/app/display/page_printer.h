@@ -11,6 +11,8 @@ namespace orv::app {
 class PagePrinter {
   public:
     void Preview(const QTextDocument& page, QWidget* parent);
+    // Whether there is a printer (or the PDF file) to print on.
+    bool HasPrinter() const;
     // False when there is no printer to print on.
     bool QuickPrint(const QTextDocument& page);
 

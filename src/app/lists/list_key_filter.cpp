@@ -37,6 +37,17 @@ bool IsMovingKey(int key) {
 }  // namespace
 
 bool ListKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        // The override comes first, also for a key a window command then takes.
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Control) {
+            if (!k->isAutoRepeat())
+                ctrlOtherKey_ = false;
+        } else if (k->modifiers() & Qt::ControlModifier) {
+            if (k->key() < Qt::Key_F1 || k->key() > Qt::Key_F5)
+                ctrlOtherKey_ = true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (IsMovingKey(k->key()))
@@ -61,7 +72,10 @@ bool ListKeyFilter::eventFilter(QObject* watched, QEvent* event) {
             return QObject::eventFilter(watched, event);
         // Platforms differ in whether the released Ctrl is still among the modifiers.
         if (k->key() == Qt::Key_Control && (mods & ~Qt::ControlModifier) == Qt::NoModifier) {
-            emit ctrlReleased();
+            const bool clears = !ctrlOtherKey_;
+            ctrlOtherKey_ = false;
+            if (clears)
+                emit ctrlReleased();
         } else if (movedHere) {
             emit movedByKey();
         }

@@ -1,7 +1,8 @@
 #pragma once
 // Key handling shared by the list and the tree: letters go to the filter box, Enter asks for
-// the synonym selection, releasing Ctrl clears the box, and releasing a moving key shows the
-// description of the row now current.
+// the synonym selection, releasing Ctrl clears the box (after Ctrl alone or a tab key
+// Ctrl+F1..F5; a Ctrl command such as Ctrl+D or Ctrl+P keeps it), and releasing a moving key
+// shows the description of the row now current.
 #include <QObject>
 #include <QSet>
 
@@ -26,6 +27,8 @@ class ListKeyFilter : public QObject {
     // Moving keys whose press reached a view. The release of one taken by a shortcut
     // (Shift+Down scrolls the page) must not redraw the page once Shift is let go first.
     QSet<int> pressed_;
+    // A key other than the tab keys F1..F5 went with Ctrl since it went down.
+    bool ctrlOtherKey_ = false;
 };
 
 // A letter of the program's alphabet (windows-1251 letters) or a space.

@@ -108,10 +108,17 @@ void ListsController::BuildTree() {
     } cursorBack;
     host_.ShowStatus(QStringLiteral("Строится дерево фарм. групп. Подождите..."));
     DataSet& groups = state_.Ref().qGroups;
-    groups.Open();  // a failure leaves the tree closed, so the next visit tries again
-    following_ = true;
-    gbGr_->Build(groups, state_.NameColumn());
-    following_ = false;
+    try {
+        groups.Open();  // a failure leaves the tree closed, so the next visit tries again
+        following_ = true;
+        gbGr_->Build(groups, state_.NameColumn());
+        following_ = false;
+    } catch (...) {
+        following_ = false;
+        // The error box tells what went wrong; the status line must not say it is still going.
+        host_.ShowStatus(QStringLiteral("Дерево фарм. групп не построено"));
+        throw;
+    }
     TreeCurrentChanged();
     host_.ShowStatus(QStringLiteral("Готово"));
 }

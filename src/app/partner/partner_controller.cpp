@@ -99,7 +99,10 @@ void PartnerController::BringToFront() {
 void PartnerController::Send(int code) {
     if (!link_.Linked())
         return;
-    const std::string bytes = PartnerLink::Reply(code, host_.ReplyPayload().toStdString());
+    const std::optional<QString> payload = host_.ReplyPayload();
+    if (!payload)
+        return;
+    const std::string bytes = PartnerLink::Reply(code, payload->toStdString());
     SendToMailbox(QString::fromStdString(link_.PartnerMailbox()),
                   QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }

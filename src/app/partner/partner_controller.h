@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <optional>
 
 #include "app/partner/partner_mailbox.h"
 #include "search/partner_link.h"
@@ -22,14 +23,16 @@ class PartnerHost {
     virtual ~PartnerHost() = default;
     virtual void SwitchToList() = 0;                      // page 1 of the left pane
     virtual void ResetSelection() = 0;                    // "Сбросить выборку"
-    virtual void SetFilterText(const QString& text) = 0;  // a change of the filter box
+    virtual void SetFilterText(const QString& text) = 0;  // the box shows it; no locate follows
     virtual void FilterByName(const QString& text) = 0;   // the name filter (may throw)
     virtual DataSet& ListDataSet() = 0;                   // qMain
     virtual QString NameColumn() const = 0;
     virtual void ShowCurrentDescription() = 0;  // gbAllClick
     virtual void ShowStatus(const QString& text) = 0;
-    virtual QString ReplyPayload()
-        const = 0;  // box text when it has the focus and text, else the current name
+    // The box's text when it has the focus and text, else the name of the preparation whose
+    // page is shown; nullopt when there is no preparation to send (a group on the tree, an
+    // empty list), after the status line has said so.
+    virtual std::optional<QString> ReplyPayload() = 0;
     virtual QWidget* Window() = 0;
     virtual void FocusFilterBox() = 0;
     // The names a text that finds nothing is matched against; nullptr when unavailable.

@@ -4,8 +4,10 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <deque>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace orv::app {
 
@@ -21,9 +23,14 @@ class PartnerMailbox : public QObject {
     // A message longer than this is dropped rather than held in memory.
     static constexpr qint64 kMaxMessageBytes = 8 * 1024 * 1024;
     // Bounds on what partners can make the program hold: connections open at once (a further
-    // one is closed at once), bytes buffered over all of them (the connection that would pass
-    // it is dropped), and how long a connection may stay silent before it is closed.
+    // one waits in the system's queue until one ends, its message kept), bytes buffered over
+    // all of them (the connection that would pass it is dropped), and how long a connection
+    // may stay silent before it is closed.
     static constexpr int kMaxConnections = 8;
+    // Connections over the cap wait, each read no further than kReadAheadBytes; with
+    // kMaxWaiting of them the mailbox stops listening until one is taken.
+    static constexpr qint64 kReadAheadBytes = 64 * 1024;
+    static constexpr size_t kMaxWaiting = 32;
     static constexpr qint64 kMaxBufferedBytes = 16 * 1024 * 1024;
     static constexpr int kIdleMs = 3000;
     void SetIdleMs(int ms) { idleMs_ = ms; }  // shorter for tests
@@ -35,7 +42,10 @@ class PartnerMailbox : public QObject {
 
   private:
     void Accept();
+    void Serve(QLocalSocket* socket);
     QLocalServer* server_;
+    QString path_;
+    std::deque<QLocalSocket*> waiting_;
     int idleMs_ = kIdleMs;
     int open_ = 0;
     qint64 buffered_ = 0;

@@ -9,13 +9,36 @@ FilterEdit::FilterEdit(QWidget* parent) : QLineEdit(parent) {
     setToolTip(QStringLiteral("Нажмите Enter, чтобы построить выборку"));
 }
 
-void FilterEdit::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Control) {
-        if (!e->isAutoRepeat())
+void FilterEdit::NoteKeyDown(const QKeyEvent& e) {
+    if (e.key() == Qt::Key_Control) {
+        if (!e.isAutoRepeat() && !(e.modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier))) {
             ctrlUsed_ = false;
-    } else if (e->modifiers() & Qt::ControlModifier) {
-        ctrlUsed_ = true;
+            textAtCtrl_ = text();
+        }
+    } else {
+        ctrlUsed_ = true;  // any key while Ctrl is down makes a chord, not a tap
     }
+}
+
+bool FilterEdit::event(QEvent* e) {
+    // A shortcut of the window takes its key before keyPressEvent: its override comes first.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        NoteKeyDown(*k);
+        // Keypad + and - scroll the page from here too, where the focus mostly is; the box
+        // would take them as text. The main row's + and - still type.
+        if ((k->key() == Qt::Key_Plus || k->key() == Qt::Key_Minus) &&
+            k->modifiers() == Qt::KeypadModifier) {
+            e->ignore();
+            return true;
+        }
+    } else if (e->type() == QEvent::FocusIn)
+        ctrlUsed_ = true;  // a Ctrl that went down elsewhere is not tapped here
+    return QLineEdit::event(e);
+}
+
+void FilterEdit::keyPressEvent(QKeyEvent* e) {
+    NoteKeyDown(*e);
     switch (e->key()) {
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
@@ -46,7 +69,7 @@ void FilterEdit::keyReleaseEvent(QKeyEvent* e) {
     if (enter && pressedHere && mods == Qt::NoModifier)
         emit enterReleased();
     else if (e->key() == Qt::Key_Control && (mods & ~Qt::ControlModifier) == Qt::NoModifier &&
-             !ctrlUsed_)
+             !ctrlUsed_ && text() == textAtCtrl_)
         emit ctrlTapped();
 }
 

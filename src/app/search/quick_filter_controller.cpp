@@ -35,7 +35,8 @@ QuickFilterController::QuickFilterController(ProgramState& state, FilterPanel* p
     FilterEdit* box = panel_->edFilter;
     connect(box, &QLineEdit::textChanged, this, &QuickFilterController::edFilterChange);
     connect(box, &FilterEdit::enterReleased, this, &QuickFilterController::edFilterEnter);
-    connect(box, &FilterEdit::ctrlTapped, this, [this] { panel_->edFilter->clear(); });
+    // Emptying the box by Ctrl is no search: the list stays on the preparation shown.
+    connect(box, &FilterEdit::ctrlTapped, this, [this] { SetBoxQuietly(QString()); });
     connect(box, &FilterEdit::movingKeyPressed, this, &QuickFilterController::FocusActiveGrid);
     connect(suggestions_, &SuggestionPopup::taken, this, &QuickFilterController::TakeSuggestion);
 }
@@ -208,7 +209,7 @@ void QuickFilterController::TypeIntoBox(const QString& text) {
 }
 
 void QuickFilterController::ClearBox() {
-    panel_->edFilter->clear();
+    SetBoxQuietly(QString());
     panel_->edFilter->setFocus();
 }
 

@@ -42,8 +42,10 @@ class QuickFilterController : public QObject {
 
     // Letters typed on a list: appended to the box, which takes the focus.
     void TypeIntoBox(const QString& text);
-    // Ctrl released on a list: the box is emptied and focused.
+    // Ctrl released on a list: the box is emptied (no locate follows) and focused.
     void ClearBox();
+    // The box shows the text without the locate that typing it would start.
+    void SetBoxQuietly(const QString& text);
     // A moving key in the box: the active list takes the focus.
     void FocusActiveGrid();
 
@@ -65,8 +67,6 @@ class QuickFilterController : public QObject {
     void Run(bool hourglass, const std::function<CommandResult()>& command);
     void Show(const CommandResult& result);
     void Status(const QString& text);
-    // The box shows the text without the locate that typing it would start.
-    void SetBoxQuietly(const QString& text);
     NameSource NameSourceFn();
 
     ProgramState& state_;

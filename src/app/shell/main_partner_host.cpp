@@ -23,7 +23,9 @@ void MainPartnerHost::ResetSelection() {
 }
 
 void MainPartnerHost::SetFilterText(const QString& text) {
-    w_.pnFilter()->edFilter->setText(text);
+    // The request's own lookup places the list; a locate of the box text due a moment later
+    // could move it elsewhere (a first word, a likely name) and leave box, list and page apart.
+    w_.filter()->SetBoxQuietly(text);
 }
 
 void MainPartnerHost::FilterByName(const QString& text) {
@@ -52,16 +54,23 @@ void MainPartnerHost::ShowStatus(const QString& text) {
     w_.ShowStatus(text);
 }
 
-QString MainPartnerHost::ReplyPayload() const {
+std::optional<QString> MainPartnerHost::ReplyPayload() {
     FilterEdit* box = w_.pnFilter()->edFilter;
     if (box->hasFocus() && !Trim(box->text().toStdString()).empty())
         return box->text();
-    ProgramState& state = w_.State();
-    // The row on screen: the tree's when the tree is shown.
-    DataSet* active = w_.lists()->ActiveDataSet();
-    if (active == nullptr || !active->Active() || active->IsEmpty())
-        return {};
-    return QString::fromStdString(active->AsText(state.NameColumn()));
+    // A group is no preparation: the ordering program would take its name for one.
+    if (w_.lists()->TreeActive() && w_.lists()->CurrentTreeId() <= 0) {
+        w_.ShowStatus(QStringLiteral("Выберите препарат: группа в программу заказа не передаётся"));
+        return std::nullopt;
+    }
+    // The preparation on the page, which the list's row may have left (Shift+F1 moves the
+    // list and keeps the page).
+    std::optional<QString> shown = w_.description()->ShownName();
+    if (!shown || shown->trimmed().isEmpty()) {
+        w_.ShowStatus(QStringLiteral("Выберите препарат"));
+        return std::nullopt;
+    }
+    return shown;
 }
 
 QWidget* MainPartnerHost::Window() {

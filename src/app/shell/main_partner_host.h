@@ -18,7 +18,7 @@ class MainPartnerHost : public PartnerHost {
     QString NameColumn() const override;
     void ShowCurrentDescription() override;
     void ShowStatus(const QString& text) override;
-    QString ReplyPayload() const override;
+    std::optional<QString> ReplyPayload() override;
     QWidget* Window() override;
     void FocusFilterBox() override;
     const NameMatcher* Names() override;

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -34,6 +36,7 @@
 #include "app/search/quick_filter_controller.h"
 #include "app/shell/about_window.h"
 #include "app/shell/error_box.h"
+#include "app/shell/help_window.h"
 #include "app/shell/icons.h"
 #include "app/shell/main_commands.h"
 #include "app/shell/own_windows.h"
@@ -340,8 +343,20 @@ QString MainWindow::StatusText() const {
 }
 
 void MainWindow::ShowHelp() {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QString::fromStdString(state_.programDir + "help.htm")));
+    const QString path = QString::fromStdString(state_.programDir + "help.htm");
+    if (!QFileInfo::exists(path)) {
+        ShowStatus(QStringLiteral("Файл справки help.htm не найден в папке программы"));
+        return;
+    }
+    // The desktop's browser where there is one to ask; otherwise, or when it refuses, the
+    // program's own window, so that F1 always shows the page.
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty() &&
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return;
+    if (!help_)
+        help_ = new HelpWindow(this);
+    if (!help_->ShowPage(path))
+        ShowStatus(QStringLiteral("Файл справки help.htm не удалось прочитать"));
 }
 
 void MainWindow::ShowAbout() {
@@ -350,13 +365,9 @@ void MainWindow::ShowAbout() {
 }
 
 void MainWindow::FormActivate() {
-    Quietly("возврат списка к первой строке", [&] {
-        if (!state_.HasReference() || !state_.Ref().qMain.Active())
-            return;
-        state_.Ref().qMain.First();
-        lists_->FollowList();
-        description_->gbAllClick();
-    });
+    // Coming back from a window of ours keeps the preparation the user chose: the list stays
+    // on its row and the page on it. Only the partner link's mailbox is made ready again.
+    btnQ_->setText(QStringLiteral("query"));
 }
 
 void MainWindow::OwnWindowClosed() {
@@ -391,9 +402,11 @@ void MainWindow::showEvent(QShowEvent* e) {
     const int left = std::min(leftPaneWidth_, width() / 2);
     Splitter1_->setSizes({left, std::max(width() - left, 100)});
     pnFilter_->edFilter->setFocus();
-    // Showing the window activates it, which shows the first row's description_; done here
-    // too where no window manager activates windows.
-    QTimer::singleShot(0, this, [this] { FormActivate(); });
+    // The start position's page, also where no window manager activates windows.
+    QTimer::singleShot(0, this, [this] {
+        FormActivate();
+        Quietly("страница первой строки", [&] { description_->gbAllClick(); });
+    });
     if (onFirstShow)
         onFirstShow();
     WithShell([](ShellHost& shell) { shell.ArmUpdateCheck(); });

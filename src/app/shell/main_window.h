@@ -28,6 +28,7 @@ class DescriptionView;
 class FieldPanes;
 class FullDescriptionWindow;
 class AboutWindow;
+class HelpWindow;
 class ListsController;
 class QuickFilterController;
 class DescriptionController;
@@ -77,6 +78,7 @@ class MainWindow : public QMainWindow,
 
     // The window's own commands (the rest are the controllers').
     void ShowHelp();
+    HelpWindow* helpWindow() const { return help_; }
     void ShowAbout();
     void FormActivate();
 
@@ -162,6 +164,7 @@ class MainWindow : public QMainWindow,
     TakenTogether* takenTogether_ = nullptr;
     FullDescriptionWindow* reading_ = nullptr;
     AboutWindow* about_ = nullptr;
+    HelpWindow* help_ = nullptr;  // made on the first F1 without a browser
 
     ProgramState& state_;
     ShellHost* shell_ = nullptr;

@@ -2,13 +2,26 @@
 
 #include "search/index_choice.h"
 #include "search/quick_filter.h"
+#include "search/search_words_bound.h"
 #include "search/text_search.h"
 
 namespace orv {
 
-CommandResult ExtendedSearch(Reference& ref, const ExtendedCriteria& criteria,
+CommandResult ExtendedSearch(Reference& ref, const ExtendedCriteria& typed,
                              const StatusFn& status) {
     CommandResult r;
+    bool cut = false;
+    auto bound = [&cut](const std::string& text) {
+        BoundedSearchText words = BoundSearchWords(text);
+        cut = cut || words.cut;
+        return std::move(words.text);
+    };
+    const ExtendedCriteria criteria{.name = bound(typed.name),
+                                    .synonyms = bound(typed.synonyms),
+                                    .indications = bound(typed.indications),
+                                    .action = bound(typed.action),
+                                    .description = typed.description,
+                                    .section = typed.section};
     const std::optional<std::string> sql =
         ExtendedSearchSql(criteria, ref.NameColumn(), ref.SearchIndexed());
     if (HasTextCriterion(criteria.description)) {
@@ -29,7 +42,8 @@ CommandResult ExtendedSearch(Reference& ref, const ExtendedCriteria& criteria,
     ref.qMain.SetSql(*ExtendedSearchStatement(ref, criteria));
     ref.qMain.Open();
     r.listChanged = true;
-    SetCountedStatus(r, ref.qMain, "Запрос выполнен. Найдено ");
+    SetCountedStatus(r, ref.qMain,
+                     (cut ? SearchWordsCutNote() : std::string()) + "Запрос выполнен. Найдено ");
     return r;
 }
 

@@ -92,6 +92,10 @@ CommandResult FilterEnterForgiving(Reference& ref, const NameSource& names, std:
     CommandResult r = FilterEnter(ref, text, universal, active, status);
     if (Trim(text).empty() || !r.listChanged || r.message || HasRow(ref.qMain))
         return r;
+    // An empty list says so, the names offered under the box or not; the blank page's empty
+    // name must not be the last word on the status line.
+    if (!r.status && !r.statusBeforeCount)
+        SetCountedStatus(r, ref.qMain, "Запрос выполнен. Найдено ");
     const NameMatcher* matcher = names ? names() : nullptr;
     if (matcher == nullptr)
         return r;

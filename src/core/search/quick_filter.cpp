@@ -1,6 +1,7 @@
 #include "search/quick_filter.h"
 
 #include "search/index_choice.h"
+#include "search/search_words_bound.h"
 #include "search/statements.h"
 #include "search/text_search.h"
 #include "util/cp1251.h"
@@ -83,8 +84,11 @@ CommandResult FilterTableName(Reference& ref, std::string_view text) {
     CommandResult r;
     if (Trim(text).empty() && !IsFiltered(ref.qMain))
         return r;
-    Reopen(ref.qMain, NameFilterStatement(ref, text));
+    const BoundedSearchText words = BoundSearchWords(text);
+    Reopen(ref.qMain, NameFilterStatement(ref, words.text));
     r.listChanged = true;
+    if (words.cut)
+        SetCountedStatus(r, ref.qMain, SearchWordsCutNote() + "Найдено ");
     if (!ref.qMain.IsEmpty() && SomeNameMayStartWith(ref, text)) {
         ref.qMain.Locate(ref.NameColumn(), std::string(text),
                          {.caseInsensitive = true, .partialKey = true});
@@ -95,20 +99,23 @@ CommandResult FilterTableName(Reference& ref, std::string_view text) {
 
 CommandResult UniversalSearch(Reference& ref, std::string_view text, const StatusFn& status) {
     CommandResult r;
+    const BoundedSearchText words = BoundSearchWords(text);
     const std::optional<std::string> sql =
-        UniversalSearchSql(text, ref.NameColumn(), ref.SearchIndexed());
+        UniversalSearchSql(words.text, ref.NameColumn(), ref.SearchIndexed());
     if (!sql) {
         r.message = MessageBoxText{"Необходимо ввести критерии поиска!", "Недостаточно данных",
                                    MessageBoxText::Icon::Exclamation};
         return r;
     }
     Show(status, "Выполнение запроса...");
-    Reopen(ref.qMain, *UniversalSearchStatement(ref, text));
+    Reopen(ref.qMain, *UniversalSearchStatement(ref, words.text));
     r.listChanged = true;
     // The text as typed finds nothing: its words in any form may.
-    if (ref.qMain.IsEmpty() && UniversalFormsFallback(ref, text, r))
+    if (ref.qMain.IsEmpty() && UniversalFormsFallback(ref, words.text, r))
         return r;
-    SetCountedStatus(r, ref.qMain, "Запрос выполнен. Найдено ");
+    SetCountedStatus(
+        r, ref.qMain,
+        (words.cut ? SearchWordsCutNote() : std::string()) + "Запрос выполнен. Найдено ");
     r.highlightSearchWords = true;
     r.redraw = true;
     return r;
