@@ -18,7 +18,7 @@ class SearchHost {
     virtual void ListReopened() = 0;                   // qMain has a new result: views follow
     virtual void SetHighlightSearchWords(bool on) = 0;
     // The word forms the page marks after a search inside the descriptions (empty: none).
-    virtual void SetHighlightForms(std::vector<std::string> forms) { (void)forms; }
+    virtual void SetHighlightForms(std::vector<std::string> forms) = 0;
     virtual void ShowCurrentDescription() = 0;  // gbAllClick: the description of the current row
 };
 
