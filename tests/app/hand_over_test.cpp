@@ -374,7 +374,8 @@ class HandOverTest : public QObject {
         QVERIFY2(line->text().startsWith(
                      QStringLiteral("Сервер обновлений ещё ни разу не был доступен")),
                  qPrintable(line->text()));
-        setLastSuccess(QDateTime::currentDateTime().addDays(-9).toString(
+        // An hour more than nine days: the clock may step between here and the reading.
+        setLastSuccess(QDateTime::currentDateTime().addDays(-9).addSecs(-3600).toString(
             QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         QVERIFY2(line->text().startsWith(QStringLiteral(
                      "Сервер обновлений недоступен 9 дней: справочник может быть устаревшим "
