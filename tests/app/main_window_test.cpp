@@ -440,7 +440,9 @@ class MainWindowTest : public QObject {
         f->ref().Db().Exec("alter table g rename to g_away");
         bool failed = false;
         try {
-            Trigger("N7");
+            // The handler itself, not the action: an exception unwinding through Qt's own frames
+            // skips their clean-up, and the sanitizer's leak check reports what they held.
+            w().lists()->ShowTreeTab();
         } catch (const std::exception&) {
             failed = true;
         }
