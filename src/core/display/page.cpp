@@ -5,6 +5,7 @@
 #include "display/highlight.h"
 #include "util/cp1251.h"
 #include "util/error.h"
+#include "util/html_entities.h"
 #include "util/text.h"
 
 namespace orv {
@@ -18,32 +19,6 @@ void AppendSection(std::vector<std::string>& lines, std::string_view caption,
     lines.push_back("<tr><td class=\"Item\">" + std::string(caption) + "</td></tr>");
     lines.push_back("<tr><td>" + *text + "</td></tr>");
 }
-
-namespace {
-std::string EscapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-}  // namespace
 
 void AppendAnalogues(std::vector<std::string>& lines, const PageOptions& options) {
     if (options.analogues.empty())

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "util/error.h"
+#include "util/html_entities.h"
 #include "util/inn_words.h"
 #include "util/text.h"
 #include "words/word_forms.h"
@@ -314,29 +315,6 @@ std::string PlainText(std::string_view html) {
     return StripMarkup(html);  // "<br>" becomes a line break, which ends a sentence
 }
 
-std::string Escape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 TakenPreparation LoadTakenPreparation(Reference& ref, std::int64_t id) {
@@ -488,40 +466,41 @@ std::string TakenTogetherHtml(const std::vector<TakenPreparation>& set,
         "<html><head><meta charset=\"utf-8\"><title>Совместный приём</title></head><body>"
         "<h2>Совместный приём</h2><p>Препараты: ";
     for (std::size_t i = 0; i < set.size(); ++i)
-        html += (i ? ", " : "") + ("«" + Escape(set[i].name) + "»");
+        html += (i ? ", " : "") + ("«" + EscapeHtml(set[i].name) + "»");
     html +=
         ".</p><p><i>Здесь собраны только места, где раздел «Взаимодействие» одного препарата "
         "называет другой. Это не оценка безопасности совместного приёма.</i></p>";
     if (report.mentions.empty())
-        html += "<p><b>" + Escape(kNoMentionsText) + "</b></p>";
+        html += "<p><b>" + EscapeHtml(kNoMentionsText) + "</b></p>";
     std::size_t lastFrom = set.size(), lastTo = set.size();
     for (const Mention& m : report.mentions) {
         if (m.from != lastFrom || m.to != lastTo) {
-            html +=
-                "<h3>«" + Escape(set[m.from].name) + "» о «" + Escape(set[m.to].name) + "»</h3>";
+            html += "<h3>«" + EscapeHtml(set[m.from].name) + "» о «" + EscapeHtml(set[m.to].name) +
+                    "»</h3>";
             lastFrom = m.from;
             lastTo = m.to;
         }
-        html += "<p>из описания «" + Escape(set[m.from].name) + "»: ";
+        html += "<p>из описания «" + EscapeHtml(set[m.from].name) + "»: ";
         std::size_t pos = 0;
         std::string how;
         for (const MentionMark& mk : m.marks) {
-            html += Escape(m.passage.substr(pos, mk.begin - pos));
+            html += EscapeHtml(m.passage.substr(pos, mk.begin - pos));
             html += "<span style=\"background-color:#ffe066\"><b>" +
-                    Escape(m.passage.substr(mk.begin, mk.end - mk.begin)) + "</b></span>";
+                    EscapeHtml(m.passage.substr(mk.begin, mk.end - mk.begin)) + "</b></span>";
             pos = mk.end;
             how += (how.empty() ? "" : "; ") + MarkDescription(m, mk);
         }
-        html += Escape(m.passage.substr(pos));
-        html += " <small>(" + Escape(how) + ")</small></p>";
+        html += EscapeHtml(m.passage.substr(pos));
+        html += " <small>(" + EscapeHtml(how) + ")</small></p>";
     }
     for (const auto& cut : report.cuts) {
-        html += "<p><i>«" + Escape(set[cut.from].name) + "» о «" + Escape(set[cut.to].name) +
-                "»: ещё мест — " + std::to_string(cut.left) + ", не показаны.</i></p>";
+        html += "<p><i>«" + EscapeHtml(set[cut.from].name) + "» о «" +
+                EscapeHtml(set[cut.to].name) + "»: ещё мест — " + std::to_string(cut.left) +
+                ", не показаны.</i></p>";
     }
     for (std::size_t i : report.withoutSection)
-        html +=
-            "<p><i>В описании «" + Escape(set[i].name) + "» нет раздела «Взаимодействие».</i></p>";
+        html += "<p><i>В описании «" + EscapeHtml(set[i].name) +
+                "» нет раздела «Взаимодействие».</i></p>";
     html += "</body></html>";
     return html;
 }
