@@ -116,26 +116,34 @@ size_t FirstMarkedLine(const std::vector<std::string>& lines) {
     return table + 2;
 }
 
-}  // namespace
-
-std::string HighlightFormsInLine(std::string_view line, const std::vector<std::string>& forms) {
-    WordForms& wf = WordForms::Shared();
+// The line with each run of text between its tags passed through `mark`; the tags are kept.
+template <typename Mark>
+std::string MarkTextRuns(std::string_view line, Mark mark) {
     std::string out;
     out.reserve(line.size() + 64);
     size_t runStart = 0;
     for (size_t pos = 0; pos < line.size();) {
-        size_t markup = MarkupLength(line, pos);
+        const size_t markup = MarkupLength(line, pos);
         if (markup == 0) {
             ++pos;
             continue;
         }
-        HighlightFormsRun(line.substr(runStart, pos - runStart), forms, wf, out);
+        mark(line.substr(runStart, pos - runStart), out);
         out.append(line.substr(pos, markup));
         pos += markup;
         runStart = pos;
     }
-    HighlightFormsRun(line.substr(runStart), forms, wf, out);
+    mark(line.substr(runStart), out);
     return out;
+}
+
+}  // namespace
+
+std::string HighlightFormsInLine(std::string_view line, const std::vector<std::string>& forms) {
+    WordForms& wf = WordForms::Shared();
+    return MarkTextRuns(line, [&](std::string_view run, std::string& out) {
+        HighlightFormsRun(run, forms, wf, out);
+    });
 }
 
 void HighlightWordForms(std::vector<std::string>& lines, const std::vector<std::string>& forms) {
@@ -153,22 +161,9 @@ std::string HighlightWord(std::string_view line, std::string_view word) {
         folded += LowerChar(DecodeUtf8(word, p));
     if (folded.empty())
         return std::string(line);
-    std::string out;
-    out.reserve(line.size() + 64);
-    size_t runStart = 0;
-    for (size_t pos = 0; pos < line.size();) {
-        size_t markup = MarkupLength(line, pos);
-        if (markup == 0) {
-            ++pos;
-            continue;
-        }
-        HighlightRun(line.substr(runStart, pos - runStart), folded, word, out);
-        out.append(line.substr(pos, markup));
-        pos += markup;
-        runStart = pos;
-    }
-    HighlightRun(line.substr(runStart), folded, word, out);
-    return out;
+    return MarkTextRuns(line, [&](std::string_view run, std::string& out) {
+        HighlightRun(run, folded, word, out);
+    });
 }
 
 void HighlightSearchWords(std::vector<std::string>& lines, std::string_view filterText) {
