@@ -5,10 +5,15 @@
 #include <hunspell/hunspell.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "util/cp1251.h"
 #include "util/log.h"
@@ -71,9 +76,15 @@ std::string Encode(std::u32string_view s) {
     return out;
 }
 
-// Beyond this the cache starts over: a reference has some hundred thousand distinct words.
-constexpr std::size_t kMaxCachedWords = 300000;
+// Words kept in each of the cache's two generations. A large reference has more distinct
+// words than that (most of them rare), so a full generation becomes the old one instead of
+// being dropped: the words met again are moved back, and only the rare ones are reduced twice.
+constexpr std::size_t kMaxCachedWords = 250000;
 constexpr int kMaxYoTries = 3;
+// The front table of the words met most (see Impl::hot): a slot per a word's hash, the word
+// kept within the slot when it is no longer than this (16 Cyrillic letters).
+constexpr std::size_t kHotSlots = 4096;
+constexpr std::size_t kHotWordBytes = 32;
 
 }  // namespace
 
@@ -104,12 +115,70 @@ std::string FindRussianDictionary() {
     return {};
 }
 
+// Where a word of the dictionary may have "ё": the dictionary's words cut after each of their
+// "ё", and its endings from each "ё" on, all folded ("приё" -> "прие", "ём" -> "ем"). The
+// Russian dictionary forms words by endings alone (no prefixes, no compounds), so a word's "ё"
+// is either where its dictionary word has one or inside the ending it was given.
+class YoPlaces {
+  public:
+    // Without the files, or files of another kind, every place may hold "ё".
+    static YoPlaces Read(const std::string& dicPath, const std::string& affPath) {
+        YoPlaces places;
+        std::ifstream aff(affPath);
+        std::string line;
+        bool utf8 = false, plain = true;
+        while (std::getline(aff, line)) {
+            std::istringstream fields(line);
+            std::string kind, a, b, c;
+            fields >> kind >> a;
+            if (kind == "SET")
+                utf8 = a == "UTF-8";
+            else if (kind == "PFX" || kind.rfind("COMPOUND", 0) == 0)
+                plain = false;
+            else if (kind == "SFX" && fields >> b >> c)
+                places.AddEnding(c.substr(0, c.find('/')));
+        }
+        std::ifstream dic(dicPath);
+        if (!utf8 || !plain || !aff.eof() || !dic || !std::getline(dic, line))  // the count
+            return YoPlaces();
+        while (std::getline(dic, line))
+            places.AddWord(line.substr(0, line.find_first_of("/ \t")));
+        places.known_ = dic.eof();
+        return places;
+    }
+
+    // Whether the "е" at `at` of a folded word may be a dictionary word's "ё".
+    bool MayHold(const std::u32string& chars, std::size_t at) const {
+        if (!known_)
+            return true;
+        return words_.count(Encode(chars.substr(0, at + 1))) > 0 ||
+               endings_.count(Encode(chars.substr(at))) > 0;
+    }
+
+  private:
+    void AddWord(std::string_view word) {
+        for (std::size_t at = word.find("ё"); at != std::string_view::npos;
+             at = word.find("ё", at + 1))
+            words_.insert(FoldLemma(word.substr(0, at + std::string_view("ё").size())));
+    }
+    void AddEnding(std::string_view ending) {
+        for (std::size_t at = ending.find("ё"); at != std::string_view::npos;
+             at = ending.find("ё", at + 1))
+            endings_.insert(FoldLemma(ending.substr(at)));
+    }
+
+    bool known_ = false;
+    std::unordered_set<std::string> words_;
+    std::unordered_set<std::string> endings_;
+};
+
 struct WordForms::Impl {
     std::mutex lock;
     sb_stemmer* stemmer = nullptr;
     // Read at the first word that needs it (some 20 MB): opening a reference only asks for
     // the mark.
     std::unique_ptr<Hunspell> dictionary;
+    YoPlaces yo;
     std::string dicPath, affPath;
     std::string mark;
     // Looked up by the word's view: a text's words are not copied to be found.
@@ -119,13 +188,54 @@ struct WordForms::Impl {
             return std::hash<std::string_view>()(s);
         }
     };
-    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> cache;
+    using Cache = std::unordered_map<std::string, std::string, Hash, std::equal_to<>>;
+    Cache cache;
+    Cache old;
+
+    // The words met most, in front of the cache: a few words make most of every text, and a
+    // look-up in a table of some hundred thousand nodes misses the processor's caches several
+    // times. A slot holds its word and points at the form in `cache`.
+    struct HotSlot {
+        std::size_t hash = 0;
+        std::size_t size = 0;
+        std::array<char, kHotWordBytes> word{};
+        const std::string* form = nullptr;
+    };
+    std::vector<HotSlot> hot = std::vector<HotSlot>(kHotSlots);
+
+    // Between texts only: the forms a text's words point at stay put while it is read.
+    void Age() {
+        if (cache.size() < kMaxCachedWords)
+            return;
+        old = std::move(cache);
+        cache = Cache();
+        // The slots point into the generation dropped at the next turn.
+        std::fill(hot.begin(), hot.end(), HotSlot());
+    }
+
+    const std::string& Lookup(std::string_view folded) {
+        if (folded.size() > kHotWordBytes)
+            return Cached(folded);
+        const std::size_t h = Hash()(folded);
+        HotSlot& slot = hot[h % kHotSlots];
+        if (slot.form && slot.hash == h && slot.size == folded.size() &&
+            std::memcmp(slot.word.data(), folded.data(), folded.size()) == 0)
+            return *slot.form;
+        const std::string& form = Cached(folded);
+        slot.hash = h;
+        slot.size = folded.size();
+        std::memcpy(slot.word.data(), folded.data(), folded.size());
+        slot.form = &form;
+        return form;
+    }
 
     // The cached form of a word; the lock held.
     const std::string& Cached(std::string_view folded) {
         auto it = cache.find(folded);
         if (it != cache.end())
             return it->second;
+        if (auto was = old.find(folded); was != old.end())  // the node moves, its form stays put
+            return cache.insert(old.extract(was)).position->second;
         std::string word(folded);
         std::string form = DropFleetingVowel(StemOf(word));
         return cache.emplace(std::move(word), std::move(form)).first->second;
@@ -142,7 +252,10 @@ struct WordForms::Impl {
     }
 
     // The dictionary spells "днём" and "приём" with "ё", which the folded word has lost: an
-    // unknown word is looked up again with each of its first "е" as "ё".
+    // unknown word is looked up again with each of its first "е" as "ё". A look-up costs as
+    // much as a whole page of known words, and most unknown words have an "е" that no
+    // dictionary word has as "ё": `yo` tells those apart, so only a look-up that may succeed
+    // is made, and the lemmas are the same as if every one were.
     std::vector<std::string> Lemmas(const std::u32string& chars) {
         std::vector<std::string> lemmas = dictionary->stem(Encode(chars));
         int tried = 0;
@@ -150,9 +263,11 @@ struct WordForms::Impl {
             if (chars[i] != U'е')
                 continue;
             ++tried;
-            std::u32string yo = chars;
-            yo[i] = U'ё';
-            lemmas = dictionary->stem(Encode(yo));
+            if (!yo.MayHold(chars, i))
+                continue;
+            std::u32string withYo = chars;
+            withYo[i] = U'ё';
+            lemmas = dictionary->stem(Encode(withYo));
         }
         return lemmas;
     }
@@ -163,8 +278,10 @@ struct WordForms::Impl {
             return word;
         const std::string own = Stem(word);
         std::string stem = own;
-        if (!dictionary && !dicPath.empty())
+        if (!dictionary && !dicPath.empty()) {
             dictionary = std::make_unique<Hunspell>(affPath.c_str(), dicPath.c_str());
+            yo = YoPlaces::Read(dicPath, affPath);
+        }
         if (dictionary) {
             // A lemma whose stem is the word's own keeps it ("стали": "сталь", not "стать");
             // otherwise the dictionary's first lemma knows better ("дня": "день").
@@ -217,21 +334,19 @@ WordForms& WordForms::Shared() {
 
 std::string WordForms::FormOf(const std::string& folded) {
     std::lock_guard<std::mutex> hold(impl_->lock);
-    if (impl_->cache.size() >= kMaxCachedWords)
-        impl_->cache.clear();
+    impl_->Age();
     return impl_->Cached(folded);
 }
 
 std::vector<std::string> WordForms::FormsOf(std::string_view text) {
     // Once per text, not per word: the lock, and each distinct form copied once. The cache
-    // starts over only between texts, so the forms pointed at stay put.
+    // ages only between texts, so the forms pointed at stay put.
     std::vector<const std::string*> found;
     {
         std::lock_guard<std::mutex> hold(impl_->lock);
-        if (impl_->cache.size() >= kMaxCachedWords)
-            impl_->cache.clear();
+        impl_->Age();
         ForEachWord(text, [&](const TextWord& w) {
-            found.push_back(&impl_->Cached(w.folded));
+            found.push_back(&impl_->Lookup(w.folded));
             return true;
         });
         std::sort(found.begin(), found.end());
