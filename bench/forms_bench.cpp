@@ -7,6 +7,11 @@
 //     whole), for a rare word (target <= 20 ms) and a common one, each beside an FTS5 anchor:
 //     the same rows in the same order by a plain join of the index with b (target <= 1.0x).
 //
+// The packet comes from the realistic generator (Zipf words, as `orvanta-cli generate`). It is
+// made once per count and kept in $TMPDIR/orvanta-bench-packets (300k takes minutes), under a
+// name that carries a digest of the generator's first lines, so a changed generator makes a new
+// one; a kept packet that is not whole is made again.
+//
 //   bench_forms [N...]   (in a new temporary folder, removed afterwards)
 #include <algorithm>
 #include <chrono>
@@ -17,6 +22,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "bench_common.h"
 #include "db/form_index.h"
@@ -33,6 +40,43 @@ using Clock = std::chrono::steady_clock;
 using orv::bench::Figure;
 
 namespace {
+
+// Stops the generator after the lines that the digest reads.
+struct EnoughLines {};
+
+std::string GeneratorDigest(const orv::GeneratorOptions& options) {
+    std::string head;
+    int lines = 0;
+    try {
+        orv::GeneratePacketLines(options, [&](int section, std::string_view line) {
+            head += std::to_string(section) + ':' + std::string(line) + '\n';
+            if (++lines == 300)
+                throw EnoughLines{};
+        });
+    } catch (const EnoughLines&) {
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016zx", std::hash<std::string>()(head));
+    return hex;
+}
+
+// The generated packet of `options`, made now or kept from an earlier run.
+std::string KeptPacket(const orv::GeneratorOptions& options) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "orvanta-bench-packets";
+    std::filesystem::create_directories(folder);
+    const std::string path =
+        (folder / ("forms-" + std::to_string(options.preparations) + "-" +
+                   std::to_string(options.seed) + "-" + GeneratorDigest(options) + ".pckt"))
+            .string();
+    if (std::filesystem::exists(path) && orv::PacketFileDamage(path, options.packet).empty())
+        return path;
+    // Written aside and renamed: a run stopped half-way leaves no packet under the name.
+    const std::string part = path + ".part-" + std::to_string(::getpid());
+    orv::WriteGeneratedPacket(options, part);
+    std::filesystem::rename(part, path);
+    return path;
+}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -104,13 +148,15 @@ bool RunCount(int count) {
     orv::bench::WorkDir work("forms-" + label);
     orv::GeneratorOptions options;
     options.preparations = count;
-    orv::WritePacketFile(work.file("1.pckt"), orv::BuildPacketText(orv::GeneratePacket(options)),
-                         1);
+    const auto made = Clock::now();
+    const std::string packet = KeptPacket(options);
+    Figure(label + "_packet_ready", std::chrono::duration<double>(Clock::now() - made).count(), "s",
+           1, "generated, or kept from an earlier run");
     Figure(label + "_load_average", orv::bench::LoadAverage(), "", 2,
            "other work on the machine when the figures were taken");
 
-    const double without = InstallCpuMs(work.file("without"), work.file("1.pckt"), false);
-    const double with = InstallCpuMs(work.file("with"), work.file("1.pckt"), true);
+    const double without = InstallCpuMs(work.file("without"), packet, false);
+    const double with = InstallCpuMs(work.file("with"), packet, true);
     Figure(label + "_install_cpu_without_index", without / 1000.0, "s", 2, "anchor");
     Figure(label + "_install_cpu_with_index", with / 1000.0, "s", 2);
     Figure(label + "_install_cpu_ratio", with / without, "x", 2, "target <= 1.35");
