@@ -306,14 +306,24 @@ class MainWindowTest : public QObject {
         QCOMPARE(w().fieldPanes()->PaneText(Pane::Syn),
                  QStringLiteral("Ацетилсалициловая кислота, Упсарин"));
 
-        // Ctrl+F3 shows the description tab without redrawing it; a click redraws.
+        // Back by Ctrl+F3 or Ctrl+F4, the tab shows the row clicked on the search tab, not an
+        // earlier one; Ctrl+F3 again on its own tab redraws nothing.
         Trigger("N9");
         QCOMPARE(w().pc2()->currentIndex(), 0);
-        QVERIFY(!QFile::exists(page));
-        w().pc2()->setCurrentIndex(1);
-        w().pc2()->setCurrentIndex(0);
         QVERIFY(PageText(page).find("Валидол") != std::string::npos);
         QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Валидол")));
+        QFile::remove(page);
+        Trigger("N9");
+        QVERIFY(!QFile::exists(page));
+        w().pc2()->setCurrentIndex(2);
+        SelectListRow("Но-шпа");
+        w().description()->gbAllClick();
+        Trigger("N10");
+        QCOMPARE(w().pc2()->currentIndex(), 1);
+        QCOMPARE(w().fieldPanes()->PaneText(Pane::Syn), QStringLiteral("Дротаверин, Спазмол"));
+        // A click on the tab redraws as before.
+        w().pc2()->setCurrentIndex(0);
+        QVERIFY(PageText(page).find("Дротаверин") != std::string::npos);
     }
 
     void keypadAndShiftArrowsScrollTheDescription() {

@@ -122,17 +122,27 @@ void DescriptionController::pc2Change() {
     gbAllClick();
 }
 
+// The page and the panes are written only while their tab is shown: coming to one from
+// another tab by the command, the one that was hidden still shows the preparation of an
+// earlier click, so it is redrawn for the current row as a click on the tab does. Staying
+// on the tab redraws nothing.
 void DescriptionController::ShowDescriptionTab() {
+    const bool changed = pc2_->currentIndex() != 0;
     commandTabChange_ = true;
     pc2_->setCurrentIndex(0);
     commandTabChange_ = false;
+    if (changed)
+        gbAllClick();
     view_->wb->setFocus();
 }
 
 void DescriptionController::ShowPanesTab() {
+    const bool changed = pc2_->currentIndex() != 1;
     commandTabChange_ = true;
     pc2_->setCurrentIndex(1);
     commandTabChange_ = false;
+    if (changed)
+        gbAllClick();
 }
 
 void DescriptionController::ShowExtSearchTab() {
