@@ -65,7 +65,7 @@ std::string KeptPacket(const orv::GeneratorOptions& options) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / "orvanta-bench-packets";
     std::filesystem::create_directories(folder);
-    const std::string path =
+    std::string path =
         (folder / ("forms-" + std::to_string(options.preparations) + "-" +
                    std::to_string(options.seed) + "-" + GeneratorDigest(options) + ".pckt"))
             .string();
