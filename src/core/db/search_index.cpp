@@ -49,21 +49,11 @@ std::string CreateSql(const std::string& name) {
            kSearchIndexDetail + ");" + TriggersSql(name);
 }
 
+// A savepoint works inside a caller's transaction as well as on its own.
 void InSavepoint(Database& db, const std::string& sql) {
-    // A savepoint works inside a caller's transaction as well as on its own.
-    db.Exec("savepoint search_index");
-    try {
-        db.Exec(sql);
-        db.Exec("release search_index");
-    } catch (...) {
-        try {
-            db.Exec("rollback to search_index");
-            db.Exec("release search_index");
-        } catch (...) {
-            LogCaught("db", "откат изменения индекса поиска");
-        }
-        throw;
-    }
+    Savepoint sp(db, "search_index", "индекса поиска");
+    db.Exec(sql);
+    sp.Release();
 }
 
 std::string FillSql() {
