@@ -11,6 +11,7 @@
 #include "app/lists/lists_controller.h"
 #include "app/shell/error_box.h"
 #include "app/shell/program_state.h"
+#include "app/shell/run_reported.h"
 #include "db/inn_keys.h"
 #include "db/reference.h"
 #include "display/description.h"
@@ -77,7 +78,7 @@ DataSet* DescriptionController::CurrentSource(bool& fromWork) {
 void DescriptionController::gbAllClick() {
     if (!state_.HasReference())
         return;
-    Guarded(window_, [&] {
+    RunReported(window_, [&] {
         bool fromWork = false;
         DataSet* data = CurrentSource(fromWork);
         if (!data && lists_->TreeActive())

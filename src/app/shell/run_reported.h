@@ -1,6 +1,7 @@
 #pragma once
-// A command step whose error is shown in the error box and tells the caller it failed.
-#include <QString>
+// The one way a command step reports its own error: the user's Russian text in the error box
+// (ErrorText, so that even an out-of-memory reads in Russian), and false to the caller, which
+// may go on or stop.
 #include <exception>
 
 #include "app/shell/error_box.h"
@@ -13,7 +14,7 @@ bool RunReported(QWidget* parent, F&& work) {
         work();
         return true;
     } catch (const std::exception& e) {
-        ShowErrorBox(parent, QString::fromUtf8(e.what()));
+        ShowErrorBox(parent, ErrorText(e));
         return false;
     }
 }
