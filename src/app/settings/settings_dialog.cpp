@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/common/qt_text.h"
 #include "app/shell/error_box.h"
 #include "app/shell/run_reported.h"
 #include "settings/settings_keys.h"
@@ -30,10 +31,6 @@
 namespace orv::app {
 
 namespace {
-
-QString Q(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 QToolButton* MoveButton(QToolBar* bar, QStyle::StandardPixmap icon, const char* hint) {
     auto* b = new QToolButton(bar);
