@@ -22,14 +22,14 @@
 
 #include "app/app_fixture.h"
 #include "app/app_test_main.h"
+#include "app/common/error_box.h"
+#include "app/common/run_reported.h"
+#include "app/common/yes_no_dialog.h"
 #include "app/display/full_description_window.h"
 #include "app/lists/list_views.h"
-#include "app/settings/window_settings.h"
 #include "app/shell/about_window.h"
-#include "app/shell/error_box.h"
-#include "app/shell/run_reported.h"
 #include "app/shell/single_instance.h"
-#include "app/shell/yes_no_dialog.h"
+#include "app/shell/window_settings.h"
 #include "app/update/update_texts.h"
 #include "net/net_texts.h"
 

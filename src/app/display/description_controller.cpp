@@ -5,13 +5,13 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "app/common/error_box.h"
+#include "app/common/program_state.h"
+#include "app/common/run_reported.h"
 #include "app/display/description_host.h"
 #include "app/display/description_view.h"
 #include "app/display/full_description_window.h"
 #include "app/lists/lists_controller.h"
-#include "app/shell/error_box.h"
-#include "app/shell/program_state.h"
-#include "app/shell/run_reported.h"
 #include "db/inn_keys.h"
 #include "db/reference.h"
 #include "display/description.h"

@@ -22,9 +22,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/common/error_box.h"
 #include "app/common/qt_text.h"
-#include "app/shell/error_box.h"
-#include "app/shell/run_reported.h"
+#include "app/common/run_reported.h"
 #include "settings/settings_keys.h"
 #include "update/check_record.h"
 

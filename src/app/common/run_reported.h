@@ -4,7 +4,7 @@
 // may go on or stop.
 #include <exception>
 
-#include "app/shell/error_box.h"
+#include "app/common/error_box.h"
 
 namespace orv::app {
 
