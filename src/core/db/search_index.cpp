@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "util/cp1251.h"
-#include "util/log.h"
 
 namespace orv {
 namespace {
