@@ -1,4 +1,4 @@
-option(ORVANTA_WERROR "Treat compiler warnings as errors (the CI build)" OFF)
+option(ORVANTA_WERROR "Treat compiler warnings as errors (on in every preset)" OFF)
 
 # Shared compile settings for every target of the project.
 function(orvanta_target_defaults target)

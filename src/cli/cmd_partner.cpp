@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 #include <iostream>
+#include <memory>
 
 #include "cli/commands.h"
 #include "util/cp1251.h"
@@ -74,7 +75,9 @@ int Run(Args& args) {
         }
         QObject::connect(&server, &QLocalServer::newConnection, [&] {
             while (QLocalSocket* s = server.nextPendingConnection()) {
-                auto* buffer = new QByteArray;
+                // The two handlers share the reply; it goes with the socket (the server's child)
+                // whether or not the partner ever disconnects.
+                auto buffer = std::make_shared<QByteArray>();
                 QObject::connect(s, &QLocalSocket::readyRead,
                                  [s, buffer] { buffer->append(s->readAll()); });
                 QObject::connect(s, &QLocalSocket::disconnected, [&, s, buffer] {
@@ -82,7 +85,6 @@ int Run(Args& args) {
                     std::cout << Cp1251ToUtf8(std::string_view(buffer->constData(),
                                                                static_cast<size_t>(buffer->size())))
                               << std::endl;
-                    delete buffer;
                     s->deleteLater();
                     if (++received >= replies && replies > 0)
                         app.quit();

@@ -1,5 +1,6 @@
 #include <iostream>
 #include <optional>
+#include <utility>
 
 #include "cli/commands.h"
 #include "db/form_index.h"
@@ -54,20 +55,44 @@ int Report(const CommandResult& r, const DataSet& list) {
     return 0;
 }
 
-int Run(Args& args) {
-    const std::string dir = args.Dir();
-    const bool sqlOnly = args.Flag("--sql");
+// The one operation a command line asks for, as read from its options.
+enum class Operation {
+    Name,
+    Universal,
+    Synonyms,
+    Analogues,
+    Text,
+    Extended,
+    Packet,
+    ResetFrom,
+    Locate,
+    All
+};
+
+struct Request {
+    std::string dir;
+    bool sqlOnly = false;
+    Operation operation = Operation::All;
+    std::string argument;  // the operation's own option value
+    std::string typed;     // --text beside --synonyms-of: the text typed in the filter
+    std::optional<std::string> section;  // --section beside --text
+    ExtendedCriteria criteria;
+};
+
+Request ReadRequest(Args& args) {
+    Request req;
+    req.dir = args.Dir();
+    req.sqlOnly = args.Flag("--sql");
     const auto name = args.Option("--name");
     const auto universal = args.Option("--universal");
     const auto synonymsOf = args.Option("--synonyms-of");
     const auto text = args.Option("--text");
     const auto analoguesOf = args.Option("--analogues-of");
     const bool extended = args.Flag("--extended");
-    ExtendedCriteria criteria;
-    criteria.name = args.Option("--ename").value_or("");
-    criteria.synonyms = args.Option("--esyn").value_or("");
-    criteria.indications = args.Option("--eind").value_or("");
-    criteria.action = args.Option("--eact").value_or("");
+    req.criteria.name = args.Option("--ename").value_or("");
+    req.criteria.synonyms = args.Option("--esyn").value_or("");
+    req.criteria.indications = args.Option("--eind").value_or("");
+    req.criteria.action = args.Option("--eact").value_or("");
     const auto packet = args.Option("--packet");
     const auto resetFrom = args.Option("--reset-from");
     const auto locate = args.Option("--locate");
@@ -77,94 +102,155 @@ int Run(Args& args) {
         throw UsageError{"лишние параметры"};
     // --text alone searches the descriptions; beside --synonyms-of it is the typed text.
     const bool textSearch = text && !synonymsOf;
-    const int chosen = !!name + !!universal + !!synonymsOf + !!analoguesOf + extended + !!packet +
-                       !!resetFrom + !!locate + all + textSearch;
+    const std::pair<bool, Operation> asked[] = {{!!name, Operation::Name},
+                                                {!!universal, Operation::Universal},
+                                                {!!synonymsOf, Operation::Synonyms},
+                                                {!!analoguesOf, Operation::Analogues},
+                                                {extended, Operation::Extended},
+                                                {!!packet, Operation::Packet},
+                                                {!!resetFrom, Operation::ResetFrom},
+                                                {!!locate, Operation::Locate},
+                                                {all, Operation::All},
+                                                {textSearch, Operation::Text}};
+    int chosen = 0;
+    for (const auto& [given, operation] : asked) {
+        if (given) {
+            ++chosen;
+            req.operation = operation;
+        }
+    }
     if (chosen != 1)
         throw UsageError{"укажите ровно одну операцию поиска"};
     if (section && !textSearch)
         throw UsageError{"--section используется только с --text"};
-    if (section && !FindFormSection(*section)) {
-        std::string known;
-        for (const FormSection& sec : kFormSections)
-            known += std::string("\n  ") + sec.column + "  " + sec.title;
-        throw UsageError{"--section: раздела «" + CutForMessage(*section, 40) +
-                         "» нет. Разделы:" + known};
-    }
+    req.argument = name.value_or(universal.value_or(synonymsOf.value_or(analoguesOf.value_or(
+        packet.value_or(resetFrom.value_or(locate.value_or(textSearch ? *text : "")))))));
+    req.typed = synonymsOf ? text.value_or("") : "";
+    req.section = section;
+    return req;
+}
 
-    Reference ref(dir);
+void CheckSection(const Request& req) {
+    if (!req.section || FindFormSection(*req.section))
+        return;
+    std::string known;
+    for (const FormSection& sec : kFormSections)
+        known += std::string("\n  ") + sec.column + "  " + sec.title;
+    throw UsageError{"--section: раздела «" + CutForMessage(*req.section, 40) +
+                     "» нет. Разделы:" + known};
+}
+
+// The operations on one preparation start from it as the current row.
+void GoToSubject(Reference& ref, const Request& req) {
+    switch (req.operation) {
+        case Operation::Synonyms:
+            GoToId(ref, IdOption("--synonyms-of", req.argument));
+            break;
+        case Operation::Analogues:
+            GoToId(ref, IdOption("--analogues-of", req.argument));
+            break;
+        case Operation::ResetFrom:
+            GoToId(ref, IdOption("--reset-from", req.argument));
+            break;
+        default:
+            break;
+    }
+}
+
+std::optional<std::string> SynonymsSql(Reference& ref, const std::string& typed) {
     const std::string& col = ref.NameColumn();
+    const std::string rowName = ref.qMain.AsText(col);
+    const std::string search = Trim(typed).empty() ? " " + rowName : typed;
+    const std::string synonim = ref.qMain.AsText("synonim");
+    const std::string condition = SynonymCondition(rowName, synonim, search, col);
+    if (condition.empty())
+        return std::nullopt;
+    const std::string candidates =
+        ref.SearchIndexed() ? SynonymCandidates(rowName, synonim, search, col) : std::string();
+    return SynonymStatement(ref, condition, candidates);
+}
+
+// The packet list shows "number (date)"; the number alone is taken as such an entry.
+std::string PacketEntry(const std::string& number) {
+    return number + " ()";
+}
+
+// The SELECT the operation would run (--sql), or none where it would run no query.
+std::optional<std::string> StatementOf(Reference& ref, const Request& req) {
+    const std::string& col = ref.NameColumn();
+    switch (req.operation) {
+        case Operation::Name:
+            if (Trim(req.argument).empty())
+                return std::nullopt;
+            return NameFilterStatement(ref, req.argument);
+        case Operation::Universal:
+            return UniversalSearchStatement(ref, req.argument);
+        case Operation::Synonyms:
+            return SynonymsSql(ref, req.typed);
+        case Operation::Analogues:
+            return AnaloguesSql(IdOption("--analogues-of", req.argument), col);
+        case Operation::Text:
+            return TextSearchSql(req.argument, req.section.value_or(""), col, WordForms::Shared());
+        case Operation::Extended:
+            return ExtendedSearchStatement(ref, req.criteria);
+        case Operation::Packet: {
+            const auto n = PacketNumberOfEntry(PacketEntry(req.argument));
+            if (!n)
+                return std::nullopt;
+            return PacketFilterSql(*n, col);
+        }
+        case Operation::ResetFrom:
+            return ResetSelectionSql(col);
+        case Operation::Locate:
+            return ref.qMain.Sql();
+        case Operation::All:
+            break;
+    }
+    return std::string(kShowAllSql);
+}
+
+CommandResult Perform(Reference& ref, const Request& req) {
+    switch (req.operation) {
+        case Operation::Name:
+            return SubmitFilter(ref, req.argument, false);
+        case Operation::Universal:
+            return SubmitFilter(ref, req.argument, true);
+        case Operation::Synonyms:
+            return FilterTableSynonim(ref, req.typed);
+        case Operation::Analogues:
+            return FilterTableAnalogues(ref, ref.qMain);
+        case Operation::Text:
+            return TextSearch(ref, req.argument, req.section.value_or(""));
+        case Operation::Extended:
+            return ExtendedSearch(ref, req.criteria);
+        case Operation::Packet:
+            return PacketFilter(ref, PacketEntry(req.argument));
+        case Operation::ResetFrom:
+            return N15Click(ref, ref.qMain);
+        case Operation::Locate:
+            return LocateFilterText(ref.qMain, ref.NameColumn(), req.argument);
+        case Operation::All:
+            break;
+    }
+    return ShowAll(ref);
+}
+
+int Run(Args& args) {
+    const Request req = ReadRequest(args);
+    CheckSection(req);
+    Reference ref(req.dir);
     ref.qMain.Open();
-    const auto printSql = [](const std::optional<std::string>& sql) {
-        if (sql)
+    GoToSubject(ref, req);
+    if (req.sqlOnly) {
+        if (const auto sql = StatementOf(ref, req))
             std::cout << *sql << "\n";
         return 0;
-    };
-
-    CommandResult r;
-    if (name) {
-        if (sqlOnly)
-            return printSql(Trim(*name).empty() ? std::nullopt
-                                                : std::optional(NameFilterStatement(ref, *name)));
-        r = SubmitFilter(ref, *name, false);
-    } else if (universal) {
-        if (sqlOnly)
-            return printSql(UniversalSearchStatement(ref, *universal));
-        r = SubmitFilter(ref, *universal, true);
-    } else if (synonymsOf) {
-        GoToId(ref, IdOption("--synonyms-of", *synonymsOf));
-        const std::string typed = text.value_or("");
-        if (sqlOnly) {
-            const std::string search = Trim(typed).empty() ? " " + ref.qMain.AsText(col) : typed;
-            const std::string rowName = ref.qMain.AsText(col);
-            const std::string synonim = ref.qMain.AsText("synonim");
-            const std::string condition = SynonymCondition(rowName, synonim, search, col);
-            const std::string candidates = ref.SearchIndexed()
-                                               ? SynonymCandidates(rowName, synonim, search, col)
-                                               : std::string();
-            return printSql(condition.empty()
-                                ? std::nullopt
-                                : std::optional(SynonymStatement(ref, condition, candidates)));
-        }
-        r = FilterTableSynonim(ref, typed);
-    } else if (analoguesOf) {
-        const int id = IdOption("--analogues-of", *analoguesOf);
-        GoToId(ref, id);
-        if (sqlOnly)
-            return printSql(AnaloguesSql(id, col));
-        r = FilterTableAnalogues(ref, ref.qMain);
-        if (!r.listChanged) {  // no usable INN: the status says why, the list stays
-            Report(r, ref.qMain);
-            return 1;
-        }
-    } else if (textSearch) {
-        if (sqlOnly)
-            return printSql(TextSearchSql(*text, section.value_or(""), col, WordForms::Shared()));
-        r = TextSearch(ref, *text, section.value_or(""));
-    } else if (extended) {
-        if (sqlOnly)
-            return printSql(ExtendedSearchStatement(ref, criteria));
-        r = ExtendedSearch(ref, criteria);
-    } else if (packet) {
-        // The packet list shows "number (date)"; the number alone is taken as such an entry.
-        const std::string entry = *packet + " ()";
-        if (sqlOnly) {
-            const auto n = PacketNumberOfEntry(entry);
-            return printSql(n ? std::optional(PacketFilterSql(*n, col)) : std::nullopt);
-        }
-        r = PacketFilter(ref, entry);
-    } else if (resetFrom) {
-        GoToId(ref, IdOption("--reset-from", *resetFrom));
-        if (sqlOnly)
-            return printSql(ResetSelectionSql(col));
-        r = N15Click(ref, ref.qMain);
-    } else if (locate) {
-        if (sqlOnly)
-            return printSql(ref.qMain.Sql());
-        r = LocateFilterText(ref.qMain, col, *locate);
-    } else {
-        if (sqlOnly)
-            return printSql(std::string(kShowAllSql));
-        r = ShowAll(ref);
+    }
+    const CommandResult r = Perform(ref, req);
+    if (req.operation == Operation::Analogues && !r.listChanged) {
+        // No usable INN: the status says why, the list stays.
+        Report(r, ref.qMain);
+        return 1;
     }
     const int code = Report(r, ref.qMain);
     if (code == 0)

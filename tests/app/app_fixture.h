@@ -5,10 +5,10 @@
 #include <functional>
 #include <memory>
 
+#include "app/common/program_state.h"
 #include "app/sample_reference.h"
 #include "app/shell/main_window.h"
 #include "app/shell/program.h"
-#include "app/shell/program_state.h"
 #include "app/shell/splash_window.h"
 #include "db/reference.h"
 #include "support/temp_dir.h"

@@ -15,7 +15,7 @@
 #include "app/display/field_panes.h"
 #include "app/display/full_description_window.h"
 #include "app/lists/record_counter.h"
-#include "app/settings/window_settings.h"
+#include "app/shell/window_settings.h"
 #include "app/test_palettes.h"
 #include "settings/settings_values.h"
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/app_test_main.h"
+#include "app/common/program_state.h"
 #include "app/lists/list_views.h"
 #include "app/lists/lists_controller.h"
 #include "app/lists/lists_host.h"
@@ -16,7 +17,6 @@
 #include "app/search/filter_host.h"
 #include "app/search/filter_panel.h"
 #include "app/search/quick_filter_controller.h"
-#include "app/shell/program_state.h"
 #include "db/reference.h"
 #include "support/temp_dir.h"
 #include "util/error.h"

@@ -19,11 +19,11 @@
 
 #include "app/app_fixture.h"
 #include "app/app_test_main.h"
+#include "app/common/update_hand_over.h"
 #include "app/settings/settings_dialog.h"
 #include "app/shell/about_window.h"
 #include "app/shell/local_windows.h"
 #include "app/shell/single_instance.h"
-#include "app/shell/update_hand_over.h"
 #include "app/update/internet_update.h"
 #include "app/update/packet_run_window.h"
 #include "app/update/update_texts.h"

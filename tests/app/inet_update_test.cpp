@@ -16,9 +16,9 @@
 
 #include "app/app_fixture.h"
 #include "app/app_test_main.h"
-#include "app/shell/background_tray.h"
+#include "app/common/yes_no_dialog.h"
 #include "app/shell/local_windows.h"
-#include "app/shell/yes_no_dialog.h"
+#include "app/update/background_tray.h"
 #include "app/update/download_window.h"
 #include "app/update/inet_update_window.h"
 #include "app/update/internet_update.h"

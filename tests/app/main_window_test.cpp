@@ -22,6 +22,7 @@
 
 #include "app/app_fixture.h"
 #include "app/app_test_main.h"
+#include "app/common/readable_colour.h"
 #include "app/display/description_controller.h"
 #include "app/display/description_view.h"
 #include "app/display/field_panes.h"
@@ -37,7 +38,6 @@
 #include "app/shell/main_commands.h"
 #include "app/shell/main_partner_host.h"
 #include "app/shell/program.h"
-#include "app/shell/readable_colour.h"
 #include "util/cp1251.h"
 
 using namespace orv;

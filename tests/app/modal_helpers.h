@@ -30,7 +30,7 @@ inline void CancelPendingAnswers() {
 // The next message box that becomes the active modal window is answered with `button`.
 // `attached`, when given, is asked while the box is up (what lies behind it).
 inline std::shared_ptr<SeenBox> AnswerNextBox(QMessageBox::StandardButton button,
-                                              std::function<bool()> attached = {}) {
+                                              const std::function<bool()>& attached = {}) {
     auto seen = std::make_shared<SeenBox>();
     auto* timer = new QTimer(&PendingAnswers());
     timer->setInterval(5);

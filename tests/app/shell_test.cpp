@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -15,17 +16,20 @@
 #include <QTimer>
 #include <filesystem>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "app/app_fixture.h"
 #include "app/app_test_main.h"
+#include "app/common/error_box.h"
+#include "app/common/run_reported.h"
+#include "app/common/yes_no_dialog.h"
 #include "app/display/full_description_window.h"
 #include "app/lists/list_views.h"
-#include "app/settings/window_settings.h"
 #include "app/shell/about_window.h"
-#include "app/shell/error_box.h"
 #include "app/shell/single_instance.h"
-#include "app/shell/yes_no_dialog.h"
+#include "app/shell/window_settings.h"
 #include "app/update/update_texts.h"
 #include "net/net_texts.h"
 
@@ -51,6 +55,26 @@ class ShellTest : public QObject {
         QFETCH(QString, message);
         QFETCH(QString, shown);
         QCOMPARE(ErrorBoxText(message), shown);
+    }
+
+    // A failed step shows the user's Russian text, even for an error whose own text is
+    // English, and tells the caller it failed; a step that succeeds shows nothing.
+    void aFailedStepShowsTheRussianTextAndReportsFailure() {
+        QStringList shown;
+        SetErrorBoxWatcher([&](QMessageBox& box) {
+            shown.append(box.text());
+            QTimer::singleShot(0, &box, [&box] { box.accept(); });
+        });
+        const bool outOfMemory = RunReported(nullptr, [] { throw std::bad_alloc(); });
+        const bool ours =
+            RunReported(nullptr, [] { throw std::runtime_error("Файл занят другой программой"); });
+        const bool fine = RunReported(nullptr, [] {});
+        SetErrorBoxWatcher(nullptr);
+        QVERIFY(!outOfMemory);
+        QVERIFY(!ours);
+        QVERIFY(fine);
+        QCOMPARE(shown, QStringList({QStringLiteral("Недостаточно памяти для выполнения команды."),
+                                     QStringLiteral("Файл занят другой программой.")}));
     }
 
     void commandLine_data() {

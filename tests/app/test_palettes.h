@@ -11,7 +11,7 @@
 #include <QStyleFactory>
 #include <algorithm>
 
-#include "app/shell/readable_colour.h"
+#include "app/common/readable_colour.h"
 
 namespace orv::test {
 

@@ -160,3 +160,31 @@ TEST(DbMessages, ASwallowedFailureLeavesOneCutLineInTheLog) {
     LogLine("db", "без приёмника");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "orvanta: db: без приёмника\n");
 }
+
+// A savepoint inside a caller's transaction undoes only its own work when left by an error,
+// and keeps it when released; the caller's transaction goes on either way.
+TEST(DbSavepoint, UndoesOnlyItsOwnWorkInsideATransaction) {
+    orv::test::TempDir dir;
+    Database db(dir.file("t.db"), Database::Mode::CreateNew);
+    db.Exec("create table t (v integer)");
+    {
+        Transaction outer(db);
+        db.Exec("insert into t values (1)");
+        try {
+            Savepoint sp(db, "work", "тестовой таблицы");
+            db.Exec("insert into t values (2)");
+            db.Exec("insert into missing values (3)");
+            sp.Release();
+        } catch (const Error&) {
+        }
+        {
+            Savepoint sp(db, "work", "тестовой таблицы");
+            db.Exec("insert into t values (4)");
+            sp.Release();
+        }
+        outer.Commit();
+    }
+    Statement st = db.Prepare("select group_concat(v) from t order by v");
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.ColumnText(0), "1,4");
+}

@@ -208,7 +208,7 @@ TEST(Inflate, CompleteTruncatedAndInvalid) {
         EXPECT_LT(out.str().size(), text.size());
         EXPECT_EQ(text.rfind(out.str(), 0), 0u);
     }
-    for (std::string bad :
+    for (const std::string& bad :
          {std::string("not zlib at all"), std::string("\x78\x9c\xff\xff\xff", 5)}) {
         std::istringstream in(bad);
         std::ostringstream out;

@@ -26,7 +26,7 @@ const std::string& BaseReference() {
     static const std::string path = [] {
         const std::string dir = orv::fuzz::WorkDir() + "base/";
         std::filesystem::create_directories(dir);
-        const std::string file = dir + "source.bin";
+        std::string file = dir + "source.bin";
         std::filesystem::remove(file);
         orv::CreateReferenceFile(file);
         orv::Database db(file);

@@ -51,7 +51,7 @@ class DownloadTest : public ::testing::Test {
         std::ofstream(root_.file(name), std::ios::binary) << bytes;
     }
     // The download fails with `message`; the final file keeps its older contents.
-    void ExpectFailure(DownloadRequest r, const std::string& message) {
+    void ExpectFailure(const DownloadRequest& r, const std::string& message) {
         std::ofstream(r.finalFile, std::ios::binary) << "older";
         PacketDownload d(r);
         EXPECT_EQ(d.Run(), PacketDownload::State::Failed);

@@ -32,7 +32,10 @@ inline int FreePort() {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(s);
+        throw std::runtime_error("no free port on 127.0.0.1");
+    }
     socklen_t len = sizeof a;
     getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
     close(s);
@@ -173,7 +176,7 @@ class TinyProxy {
 class ScriptedServer {
   public:
     using Responder = std::function<std::string(const std::string& request)>;
-    explicit ScriptedServer(std::string response, bool holdOpen = false, int trickleMs = 0)
+    explicit ScriptedServer(const std::string& response, bool holdOpen = false, int trickleMs = 0)
         : ScriptedServer(Responder([response](const std::string&) { return response; }), holdOpen,
                          trickleMs) {}
     explicit ScriptedServer(Responder respond, bool holdOpen = false, int trickleMs = 0)
@@ -184,7 +187,10 @@ class ScriptedServer {
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        if (bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            close(listen_);
+            throw std::runtime_error("the scripted server cannot listen on 127.0.0.1");
+        }
         socklen_t len = sizeof a;
         getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);

@@ -33,8 +33,8 @@ inline std::vector<std::string> PacketLines(const std::vector<std::string>& utf8
 
 // A preparation line of 22 fields: id, cmd, name, synonyms, status, n1..n16, g; `set` replaces
 // fields by position (1-based); `packet2` drops the group field.
-inline std::string PrepLine(int id, const std::string& name, std::map<int, std::string> set = {},
-                            bool packet2 = false) {
+inline std::string PrepLine(int id, const std::string& name,
+                            const std::map<int, std::string>& set = {}, bool packet2 = false) {
     std::vector<std::string> f = {std::to_string(id), "7", name, "Синоним", "0"};
     for (int n = 1; n <= 16; ++n)
         f.push_back("текст n" + std::to_string(n));

@@ -5,8 +5,8 @@
 #include "app/bookmarks/bookmarks_host.h"
 #include "app/bookmarks/favourites_window.h"
 #include "app/bookmarks/history_window.h"
-#include "app/shell/error_box.h"
-#include "app/shell/program_state.h"
+#include "app/common/error_box.h"
+#include "app/common/program_state.h"
 #include "util/inn_key.h"
 
 namespace orv::app {

@@ -5,12 +5,13 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "app/common/error_box.h"
+#include "app/common/program_state.h"
+#include "app/common/run_reported.h"
 #include "app/display/description_host.h"
 #include "app/display/description_view.h"
 #include "app/display/full_description_window.h"
 #include "app/lists/lists_controller.h"
-#include "app/shell/error_box.h"
-#include "app/shell/program_state.h"
 #include "db/inn_keys.h"
 #include "db/reference.h"
 #include "display/description.h"
@@ -77,7 +78,7 @@ DataSet* DescriptionController::CurrentSource(bool& fromWork) {
 void DescriptionController::gbAllClick() {
     if (!state_.HasReference())
         return;
-    Guarded(window_, [&] {
+    RunReported(window_, [&] {
         bool fromWork = false;
         DataSet* data = CurrentSource(fromWork);
         if (!data && lists_->TreeActive())

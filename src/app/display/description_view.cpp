@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/readable_colour.h"
 #include "app/display/page_find_bar.h"
-#include "app/shell/readable_colour.h"
 #include "util/cp1251.h"
 #include "util/error.h"
 

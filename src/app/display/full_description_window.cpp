@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "app/shell/readable_colour.h"
+#include "app/common/readable_colour.h"
 #include "util/text.h"
 
 namespace orv::app {

@@ -11,7 +11,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 
-#include "app/shell/readable_colour.h"
+#include "app/common/readable_colour.h"
 
 namespace orv::app {
 

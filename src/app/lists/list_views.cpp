@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/common/icons.h"
+#include "app/common/readable_colour.h"
 #include "app/lists/preparation_list_model.h"
-#include "app/shell/icons.h"
-#include "app/shell/readable_colour.h"
 #include "db/dataset.h"
 #include "db/russian_collation.h"
 

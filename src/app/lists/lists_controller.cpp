@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QTabWidget>
 
+#include "app/common/program_state.h"
 #include "app/lists/list_views.h"
 #include "app/lists/lists_host.h"
 #include "app/lists/preparation_list_model.h"
-#include "app/shell/program_state.h"
 #include "db/reference.h"
 
 namespace orv::app {

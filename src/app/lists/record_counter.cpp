@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "app/shell/readable_colour.h"
+#include "app/common/readable_colour.h"
 
 namespace orv::app {
 

@@ -5,8 +5,8 @@
 #include <QResizeEvent>
 #include <QToolButton>
 
+#include "app/common/icons.h"
 #include "app/search/filter_edit.h"
-#include "app/shell/icons.h"
 
 namespace orv::app {
 

@@ -5,13 +5,13 @@
 #include <QCheckBox>
 #include <QMessageBox>
 
+#include "app/common/error_box.h"
+#include "app/common/program_state.h"
+#include "app/common/wait_cursor.h"
 #include "app/search/filter_edit.h"
 #include "app/search/filter_host.h"
 #include "app/search/filter_panel.h"
 #include "app/search/suggestion_popup.h"
-#include "app/shell/error_box.h"
-#include "app/shell/program_state.h"
-#include "app/shell/wait_cursor.h"
 #include "db/reference.h"
 #include "search/analogues.h"
 #include "search/command_result.h"

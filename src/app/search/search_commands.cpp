@@ -4,10 +4,10 @@
 #include <QWidget>
 #include <optional>
 
+#include "app/common/error_box.h"
+#include "app/common/run_reported.h"
+#include "app/common/wait_cursor.h"
 #include "app/search/extended_search_dialog.h"
-#include "app/shell/error_box.h"
-#include "app/shell/run_reported.h"
-#include "app/shell/wait_cursor.h"
 #include "db/reference.h"
 #include "search/extended_search.h"
 #include "search/index_rebuild.h"

@@ -22,18 +22,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/shell/error_box.h"
-#include "app/shell/run_reported.h"
+#include "app/common/error_box.h"
+#include "app/common/qt_text.h"
+#include "app/common/run_reported.h"
 #include "settings/settings_keys.h"
 #include "update/check_record.h"
 
 namespace orv::app {
 
 namespace {
-
-QString Q(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 QToolButton* MoveButton(QToolBar* bar, QStyle::StandardPixmap icon, const char* hint) {
     auto* b = new QToolButton(bar);

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "app/shell/error_box.h"
+#include "app/common/error_box.h"
 
 namespace orv::app {
 

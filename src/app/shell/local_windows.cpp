@@ -6,6 +6,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/common/error_box.h"
+#include "app/common/program_state.h"
+#include "app/common/run_reported.h"
 #include "app/display/description_controller.h"
 #include "app/lists/list_views.h"
 #include "app/lists/lists_controller.h"
@@ -15,11 +18,8 @@
 #include "app/search/quick_filter_controller.h"
 #include "app/search/search_commands.h"
 #include "app/settings/dialog_settings_target.h"
-#include "app/shell/error_box.h"
 #include "app/shell/main_window.h"
 #include "app/shell/own_windows.h"
-#include "app/shell/program_state.h"
-#include "app/shell/run_reported.h"
 #include "app/update/packet_core.h"
 #include "app/update/packet_run_window.h"
 #include "app/update/packet_stats_window.h"

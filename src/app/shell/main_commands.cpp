@@ -9,16 +9,16 @@
 #include <QToolBar>
 
 #include "app/bookmarks/bookmarks_controller.h"
+#include "app/common/icons.h"
+#include "app/common/wait_cursor.h"
 #include "app/display/description_controller.h"
 #include "app/display/field_panes.h"
 #include "app/lists/list_views.h"
 #include "app/lists/lists_controller.h"
 #include "app/search/quick_filter_controller.h"
-#include "app/shell/icons.h"
 #include "app/shell/keypad_keys.h"
 #include "app/shell/main_window.h"
 #include "app/shell/shell_host.h"
-#include "app/shell/wait_cursor.h"
 #include "app/together/taken_together.h"
 
 namespace orv::app {

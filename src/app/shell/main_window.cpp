@@ -22,6 +22,9 @@
 #include <tuple>
 
 #include "app/bookmarks/bookmarks_controller.h"
+#include "app/common/error_box.h"
+#include "app/common/icons.h"
+#include "app/common/program_state.h"
 #include "app/display/description_controller.h"
 #include "app/display/description_view.h"
 #include "app/display/field_panes.h"
@@ -35,12 +38,9 @@
 #include "app/search/filter_panel.h"
 #include "app/search/quick_filter_controller.h"
 #include "app/shell/about_window.h"
-#include "app/shell/error_box.h"
 #include "app/shell/help_window.h"
-#include "app/shell/icons.h"
 #include "app/shell/main_commands.h"
 #include "app/shell/own_windows.h"
-#include "app/shell/program_state.h"
 #include "app/shell/shell_host.h"
 #include "app/together/taken_together.h"
 #include "db/reference.h"

@@ -5,7 +5,7 @@
 #include <QLockFile>
 #include <cstring>
 
-#include "app/shell/update_hand_over.h"
+#include "app/common/update_hand_over.h"
 #include "util/user_socket.h"
 
 namespace orv::app {

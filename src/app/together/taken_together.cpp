@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/shell/program_state.h"
+#include "app/common/program_state.h"
 #include "app/together/taken_together_window.h"
 #include "search/interactions.h"
 #include "util/error.h"

@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <filesystem>
 
-#include "app/shell/wait_cursor.h"
+#include "app/common/wait_cursor.h"
 #include "app/update/list_wrap.h"
 #include "app/update/packet_run_window.h"
 #include "app/update/update_host.h"

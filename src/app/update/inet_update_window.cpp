@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 #include <set>
 
-#include "app/shell/error_box.h"
-#include "app/shell/program_state.h"
-#include "app/shell/wait_cursor.h"
-#include "app/shell/yes_no_dialog.h"
+#include "app/common/error_box.h"
+#include "app/common/program_state.h"
+#include "app/common/wait_cursor.h"
+#include "app/common/yes_no_dialog.h"
 #include "app/update/download_window.h"
 #include "app/update/packet_installer.h"
 #include "app/update/update_lock_holder.h"

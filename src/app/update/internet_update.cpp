@@ -6,13 +6,13 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "app/shell/app_log.h"
-#include "app/shell/background_tray.h"
-#include "app/shell/error_box.h"
+#include "app/common/app_log.h"
+#include "app/common/error_box.h"
+#include "app/common/program_state.h"
+#include "app/common/update_hand_over.h"
 #include "app/shell/local_windows.h"
 #include "app/shell/main_window.h"
-#include "app/shell/program_state.h"
-#include "app/shell/update_hand_over.h"
+#include "app/update/background_tray.h"
 #include "app/update/download_window.h"
 #include "app/update/engine_installer.h"
 #include "app/update/inet_update_window.h"

@@ -47,7 +47,7 @@ class InternetUpdate {
     // The decision one second after the window is first shown.
     void ArmCheck();
 
-    // A scheduled run hands its update of `dir` over (see app/shell/update_hand_over.h).
+    // A scheduled run hands its update of `dir` over (see app/common/update_hand_over.h).
     // Another folder is answered "other". The background run answers with its own end; the
     // open program updates unattended as soon as it is idle and answers with the result.
     void AcceptHandOver(QLocalSocket* socket, const QString& dir);

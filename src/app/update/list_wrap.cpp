@@ -1,7 +1,7 @@
 #include "app/update/list_wrap.h"
 
-#include "app/shell/error_box.h"
-#include "app/shell/run_reported.h"
+#include "app/common/error_box.h"
+#include "app/common/run_reported.h"
 #include "app/update/update_host.h"
 #include "db/reference.h"
 

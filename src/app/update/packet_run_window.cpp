@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/shell/error_box.h"
-#include "app/shell/run_reported.h"
-#include "app/shell/wait_cursor.h"
+#include "app/common/error_box.h"
+#include "app/common/run_reported.h"
+#include "app/common/wait_cursor.h"
 #include "app/update/packet_core.h"
 #include "app/update/update_host.h"
 #include "app/update/update_lock_holder.h"

@@ -2,8 +2,8 @@
 
 #include <QMessageBox>
 
-#include "app/shell/error_box.h"
-#include "app/shell/program_state.h"
+#include "app/common/error_box.h"
+#include "app/common/program_state.h"
 #include "app/update/inet_update_window.h"
 #include "app/update/update_texts.h"
 #include "net/list_request.h"

@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "app/shell/error_box.h"
-#include "app/shell/run_reported.h"
-#include "app/shell/wait_cursor.h"
+#include "app/common/error_box.h"
+#include "app/common/run_reported.h"
+#include "app/common/wait_cursor.h"
 #include "app/update/check_update_files.h"
 #include "app/update/list_wrap.h"
 #include "app/update/packet_core.h"

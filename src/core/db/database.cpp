@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "db/jet_like.h"
 #include "db/russian_collation.h"
@@ -223,6 +224,27 @@ void Database::Commit() {
 }
 void Database::Rollback() {
     Exec("rollback");
+}
+
+Savepoint::Savepoint(Database& db, std::string name, std::string what)
+    : db_(db), name_(std::move(name)), what_(std::move(what)) {
+    db_.Exec("savepoint " + name_);
+}
+
+Savepoint::~Savepoint() {
+    if (done_)
+        return;
+    try {
+        db_.Exec("rollback to " + name_);
+        db_.Exec("release " + name_);
+    } catch (...) {
+        LogCaught("db", "откат изменения " + what_);
+    }
+}
+
+void Savepoint::Release() {
+    db_.Exec("release " + name_);
+    done_ = true;
 }
 
 }  // namespace orv

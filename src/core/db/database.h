@@ -92,6 +92,24 @@ class Transaction {
     bool done_ = false;
 };
 
+// A named savepoint: kept on Release(), rolled back if destroyed before. Unlike a Transaction
+// it nests inside a caller's transaction as well as working on its own. `what` names the change
+// in the log line left when even the rollback fails.
+class Savepoint {
+  public:
+    Savepoint(Database& db, std::string name, std::string what);
+    ~Savepoint();
+    void Release();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+  private:
+    Database& db_;
+    std::string name_;
+    std::string what_;
+    bool done_ = false;
+};
+
 // Throws orv::Error carrying SQLite's message.
 [[noreturn]] void ThrowSqlite(sqlite3* db, const std::string& context);
 

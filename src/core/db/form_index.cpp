@@ -73,22 +73,6 @@ std::int64_t Digest(const FormIndexWriter::Entry& entry) {
     return static_cast<std::int64_t>(std::hash<std::string>()(all));
 }
 
-void InSavepoint(Database& db, const std::function<void()>& work) {
-    db.Exec("savepoint form_index");
-    try {
-        work();
-        db.Exec("release form_index");
-    } catch (...) {
-        try {
-            db.Exec("rollback to form_index");
-            db.Exec("release form_index");
-        } catch (...) {
-            LogCaught("db", "откат изменения индекса форм слов");
-        }
-        throw;
-    }
-}
-
 std::string StoredMark(Database& db) {
     for (const auto& t : db.UserTables()) {
         if (LowerText(t) == kMarkTable) {
@@ -193,10 +177,10 @@ void EnsureFormIndex(Database& db, const std::string& nameColumn) {
 
 void RebuildFormIndex(Database& db, const std::string& nameColumn,
                       const std::function<void(std::int64_t, std::int64_t)>& progress) {
-    InSavepoint(db, [&] {
-        db.Exec(DropSql() + CreateSql());
-        Fill(db, nameColumn, progress);
-    });
+    Savepoint sp(db, "form_index", "индекса форм слов");
+    db.Exec(DropSql() + CreateSql());
+    Fill(db, nameColumn, progress);
+    sp.Release();
 }
 
 void HoldFormIndexMerges(Database& db) {

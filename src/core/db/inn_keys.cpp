@@ -6,7 +6,6 @@
 
 #include "util/cp1251.h"
 #include "util/inn_key.h"
-#include "util/log.h"
 #include "util/text.h"
 
 namespace orv {
@@ -40,32 +39,21 @@ std::string SetRulesSql() {
 
 // Every key made anew, in a savepoint: inside a caller's transaction as well as on its own.
 int Refill(Database& db) {
-    int keyed = 0;
-    db.Exec("savepoint inn_upgrade");
-    try {
-        if (!HasTable(db, "inn"))
-            db.Exec(kInnTableSql);
-        if (!HasTable(db, "inn_rules"))
-            db.Exec(kRulesTableSql);
-        db.Exec("delete from inn");
-        InnKeyWriter writer(db);
-        Statement rows = db.Prepare("select id, n13 from b where n13 is not null");
-        while (rows.Step()) {
-            writer.Set(rows.ColumnInt(0), UnscrambleFromStorage(ValueToText(rows.Column(1))));
-        }
-        Statement count = db.Prepare("select count(*) from inn");
-        keyed = count.Step() ? static_cast<int>(count.ColumnInt(0)) : 0;
-        db.Exec(SetRulesSql());
-        db.Exec("release inn_upgrade");
-    } catch (...) {
-        try {
-            db.Exec("rollback to inn_upgrade");
-            db.Exec("release inn_upgrade");
-        } catch (...) {
-            LogCaught("db", "откат заполнения ключей МНН");
-        }
-        throw;
+    Savepoint sp(db, "inn_upgrade", "ключей МНН");
+    if (!HasTable(db, "inn"))
+        db.Exec(kInnTableSql);
+    if (!HasTable(db, "inn_rules"))
+        db.Exec(kRulesTableSql);
+    db.Exec("delete from inn");
+    InnKeyWriter writer(db);
+    Statement rows = db.Prepare("select id, n13 from b where n13 is not null");
+    while (rows.Step()) {
+        writer.Set(rows.ColumnInt(0), UnscrambleFromStorage(ValueToText(rows.Column(1))));
     }
+    Statement count = db.Prepare("select count(*) from inn");
+    const int keyed = count.Step() ? static_cast<int>(count.ColumnInt(0)) : 0;
+    db.Exec(SetRulesSql());
+    sp.Release();
     return keyed;
 }
 }  // namespace

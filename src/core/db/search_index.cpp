@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "util/cp1251.h"
-#include "util/log.h"
 
 namespace orv {
 namespace {
@@ -49,21 +48,11 @@ std::string CreateSql(const std::string& name) {
            kSearchIndexDetail + ");" + TriggersSql(name);
 }
 
+// A savepoint works inside a caller's transaction as well as on its own.
 void InSavepoint(Database& db, const std::string& sql) {
-    // A savepoint works inside a caller's transaction as well as on its own.
-    db.Exec("savepoint search_index");
-    try {
-        db.Exec(sql);
-        db.Exec("release search_index");
-    } catch (...) {
-        try {
-            db.Exec("rollback to search_index");
-            db.Exec("release search_index");
-        } catch (...) {
-            LogCaught("db", "откат изменения индекса поиска");
-        }
-        throw;
-    }
+    Savepoint sp(db, "search_index", "индекса поиска");
+    db.Exec(sql);
+    sp.Release();
 }
 
 std::string FillSql() {

@@ -1,4 +1,4 @@
-#include "app/shell/readable_colour.h"
+#include "app/common/readable_colour.h"
 
 #include <algorithm>
 #include <cmath>

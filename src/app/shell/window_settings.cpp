@@ -1,4 +1,4 @@
-#include "app/settings/window_settings.h"
+#include "app/shell/window_settings.h"
 
 #include <QApplication>
 #include <QFont>
@@ -6,10 +6,10 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 
+#include "app/common/readable_colour.h"
 #include "app/display/full_description_window.h"
 #include "app/lists/list_views.h"
 #include "app/shell/main_window.h"
-#include "app/shell/readable_colour.h"
 
 namespace orv::app {
 

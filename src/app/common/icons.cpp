@@ -1,4 +1,4 @@
-#include "app/shell/icons.h"
+#include "app/common/icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

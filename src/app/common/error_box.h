@@ -1,7 +1,7 @@
 #pragma once
 // How the program reports errors: a message box captioned with the application title. Every
-// error that ends a command arrives here, whether a command caught it itself (Guarded,
-// RunReported) or it reached the event loop (Application::notify).
+// error that ends a command arrives here, whether a command caught it itself (RunReported)
+// or it reached the event loop (Application::notify).
 #include <QString>
 #include <exception>
 #include <functional>
@@ -30,16 +30,6 @@ void SetErrorBoxWatcher(std::function<void(QMessageBox&)> watcher);
 
 // Inside a catch block: one log line saying what failed and why, for an error nobody is shown.
 void LogSwallowed(const char* what) noexcept;
-
-// Runs a command step whose error must not end the caller: shown in the error box.
-template <class F>
-void Guarded(QWidget* parent, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ShowErrorBox(parent, ErrorText(e));
-    }
-}
 
 // Runs a handler that must not disturb the user: an error leaves one log line naming `what`.
 template <class F>

@@ -1,4 +1,4 @@
-#include "app/shell/program_state.h"
+#include "app/common/program_state.h"
 
 #include "util/error.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/background_tray.h"
+#include "app/update/background_tray.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/shell/error_box.h"
+#include "app/common/error_box.h"
 
 namespace orv::app {
 

@@ -1,4 +1,4 @@
-#include "app/shell/app_log.h"
+#include "app/common/app_log.h"
 
 #include <QMutex>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/shell/error_box.h"
+#include "app/common/error_box.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "app/shell/app_log.h"
+#include "app/common/app_log.h"
 #include "util/log.h"
 #include "util/message_text.h"
 

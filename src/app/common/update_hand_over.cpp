@@ -1,4 +1,4 @@
-#include "app/shell/update_hand_over.h"
+#include "app/common/update_hand_over.h"
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
