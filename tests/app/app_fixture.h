@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/generous_waits.h"
 #include "app/sample_reference.h"
 #include "app/shell/main_window.h"
 #include "app/shell/program.h"

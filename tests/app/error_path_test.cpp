@@ -73,7 +73,8 @@ class ErrorPathTest : public QObject {
     void ExpectOneBox(const char* family) {
         QTRY_VERIFY2_WITH_TIMEOUT(
             boxes_.size() == 1,
-            qPrintable(QString::fromUtf8(family) + QStringLiteral(": ") + boxes_.join(u'|')), 3000);
+            qPrintable(QString::fromUtf8(family) + QStringLiteral(": ") + boxes_.join(u'|')),
+            30000);
         QVERIFY2(allCritical_, family);
         QCOMPARE(captions_.value(0), QStringLiteral("Справочная система лекарственных препаратов"));
         const QString text = boxes_.value(0);

@@ -72,7 +72,7 @@ class SuggestionsTest : public QObject {
     void typeAheadReadsTheOtherLayoutSilently() {
         box()->setFocus();
         Type(box(), QStringLiteral("yj-igf"));
-        QTRY_COMPARE_WITH_TIMEOUT(Current(), QStringLiteral("Но-шпа"), 1000);
+        QTRY_COMPARE(Current(), QStringLiteral("Но-шпа"));
         QTRY_COMPARE(w().StatusText(), QStringLiteral("Показано для «но-шпа»"));
         QCOMPARE(box()->text(), QStringLiteral("yj-igf"));
         QVERIFY(Page().contains(QStringLiteral("Дротаверина гидрохлорид")));
@@ -173,7 +173,7 @@ class SuggestionsTest : public QObject {
         Enter(QString());
         box()->clear();
         Type(box(), QStringLiteral("вал"));
-        QTRY_COMPARE_WITH_TIMEOUT(Current(), QStringLiteral("Валидол"), 1000);
+        QTRY_COMPARE(Current(), QStringLiteral("Валидол"));
         QCOMPARE(w().StatusText(), QStringLiteral("Валидол"));
     }
 

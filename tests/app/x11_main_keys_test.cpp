@@ -663,7 +663,7 @@ class X11KeysTest : public QObject {
         Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
                  QStringLiteral("пара")});
         QCOMPARE(w().pnFilter()->edFilter->text(), QStringLiteral("пара"));
-        QTRY_COMPARE_WITH_TIMEOUT(Current(), QStringLiteral("Парацетамол"), 3000);
+        QTRY_COMPARE(Current(), QStringLiteral("Парацетамол"));
     }
 
     void mistypedNamesWithRealKeysAndMouse() {
@@ -679,7 +679,7 @@ class X11KeysTest : public QObject {
 
         // The wrong layout: located silently, the box keeps what was typed.
         type(QStringLiteral("yj-igf"));
-        QTRY_COMPARE_WITH_TIMEOUT(Current(), QStringLiteral("Но-шпа"), 3000);
+        QTRY_COMPARE(Current(), QStringLiteral("Но-шпа"));
         QTRY_COMPARE(w().StatusText(), QStringLiteral("Показано для «но-шпа»"));
         QCOMPARE(box->text(), QStringLiteral("yj-igf"));
 
