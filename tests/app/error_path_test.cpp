@@ -67,7 +67,11 @@ class ErrorPathTest : public QObject {
         });
         closer.start();
         action();
-        QTest::qWait(50);
+        // What the action posted runs (the print page's load opens the preview), and every
+        // window it opened is closed.
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!QApplication::activeModalWidget() &&
+                    f->state.printRequest == PrintRequest::None);
     }
 
     void ExpectOneBox(const char* family) {
@@ -196,7 +200,6 @@ class ErrorPathTest : public QObject {
             QTest::keyClick(&w(), Qt::Key_P, Qt::ControlModifier);
             Click(ToolButton("SpeedButton6"));
         });
-        QTest::qWait(100);
         QVERIFY(boxes_.isEmpty());
         QVERIFY(w().isVisible());
     }

@@ -491,8 +491,9 @@ class MainWindowTest : public QObject {
         SelectListRow("Но-шпа");
         w().description()->gbAllClick();  // as the click on the row does
 
-        Trigger("print1");  // answered No
-        QTest::qWait(50);
+        Trigger("print1");                                    // answered No
+        QCOMPARE(f->state.printRequest, PrintRequest::None);  // no print page is loading
+        QCoreApplication::processEvents();
         QVERIFY(!QFile::exists(pdf));
 
         answer = true;
@@ -546,7 +547,8 @@ class MainWindowTest : public QObject {
         Trigger("N7");
         w().gbGr()->SelectId(-2);  // a group
         Trigger("print1");
-        QTest::qWait(50);
+        QCOMPARE(f->state.printRequest, PrintRequest::None);
+        QCoreApplication::processEvents();
         QVERIFY(!QFile::exists(pdf));
         QCOMPARE(f->state.printRequest, PrintRequest::None);
 

@@ -67,6 +67,8 @@ class PartnerLinkTest : public QObject {
         QTRY_VERIFY(!done.isEmpty());
     }
     QString Current() { return QString::fromStdString(f->CurrentName()); }
+    // Waits until the partner has printed `n` replies (it prints each as it comes).
+    static void AwaitReplies(QProcess& p, int n) { QTRY_VERIFY(p.peek(1 << 20).count('\n') >= n); }
     QString ReplyOf(QProcess& p) {
         WaitFinished(p, 10000);
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -150,7 +152,7 @@ class PartnerLinkTest : public QObject {
         w().pnFilter()->edFilter->setFocus();
         w().pnFilter()->edFilter->setText(QStringLiteral("аспирин кардио"));
         Trigger("N22");
-        QTest::qWait(200);
+        AwaitReplies(*listener, 1);
         w().pnFilter()->edFilter->clearFocus();
         Trigger("esc1");
         const QStringList replies = ReplyOf(*listener).split(QLatin1Char('\n'));
@@ -170,12 +172,12 @@ class PartnerLinkTest : public QObject {
         QCOMPARE(Current(), QStringLiteral("Аспирин"));
         w().description()->gbAllClick();  // as the click on the node does
         Trigger("N21");
-        QTest::qWait(200);
+        AwaitReplies(*listener, 1);
         w().pnFilter()->edFilter->setFocus();
         w().pnFilter()->edFilter->setText(QStringLiteral(" \t "));
         QVERIFY(w().pnFilter()->edFilter->hasFocus());
         Trigger("N22");
-        QTest::qWait(200);
+        AwaitReplies(*listener, 2);
         Trigger("N6");  // back on the list, which now follows the tree's row
         Trigger("esc1");
         const QStringList replies = ReplyOf(*listener).split(QLatin1Char('\n'));
@@ -292,7 +294,7 @@ class PartnerLinkTest : public QObject {
         QVERIFY(link().Linked());
         Trigger("N21");
         Trigger("N22");
-        QTest::qWait(200);
+        QCoreApplication::processEvents();
         QCOMPARE(Current(), QStringLiteral("Валидол"));
     }
 
