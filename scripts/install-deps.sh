@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-image-formats-plugins libgl-dev
     libsqlite3-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool imagemagick tinyproxy-bin fonts-dejavu-core openbox x11-utils
+    xvfb xauth xdotool imagemagick tinyproxy-bin fonts-dejavu-core openbox x11-utils x11-xkb-utils
     clang-14 libclang-rt-14-dev clang-format clang-tidy ccache
     dpkg-dev file librsvg2-bin lintian desktop-file-utils appstream
     nginx-light

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/common/program_state.h"
+#include "app/generous_waits.h"
 #include "app/sample_reference.h"
 #include "app/shell/main_window.h"
 #include "app/shell/program.h"

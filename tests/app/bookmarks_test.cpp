@@ -86,7 +86,7 @@ class BookmarksTest : public QObject {
         f = std::make_unique<test::AppFixture>();
         f->ShowMain();
         // The first row shown at start-up is no visit of these tests.
-        QTest::qWait(20);
+        QTRY_VERIFY(w().description()->ShownName().has_value());
         w().bookmarks()->VisitTimer().stop();
         SetInn(2, "Дротаверина гидрохлорид");
         SetInn(3, "<b>Дротаверин</b>");

@@ -67,13 +67,18 @@ class ErrorPathTest : public QObject {
         });
         closer.start();
         action();
-        QTest::qWait(50);
+        // What the action posted runs (the print page's load opens the preview), and every
+        // window it opened is closed.
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!QApplication::activeModalWidget() &&
+                    f->state.printRequest == PrintRequest::None);
     }
 
     void ExpectOneBox(const char* family) {
         QTRY_VERIFY2_WITH_TIMEOUT(
             boxes_.size() == 1,
-            qPrintable(QString::fromUtf8(family) + QStringLiteral(": ") + boxes_.join(u'|')), 3000);
+            qPrintable(QString::fromUtf8(family) + QStringLiteral(": ") + boxes_.join(u'|')),
+            30000);
         QVERIFY2(allCritical_, family);
         QCOMPARE(captions_.value(0), QStringLiteral("Справочная система лекарственных препаратов"));
         const QString text = boxes_.value(0);
@@ -195,7 +200,6 @@ class ErrorPathTest : public QObject {
             QTest::keyClick(&w(), Qt::Key_P, Qt::ControlModifier);
             Click(ToolButton("SpeedButton6"));
         });
-        QTest::qWait(100);
         QVERIFY(boxes_.isEmpty());
         QVERIFY(w().isVisible());
     }

@@ -381,7 +381,9 @@ class InetUpdateTest : public QObject {
         });
         c.Arm();
         QTRY_VERIFY(!c.checku.isActive());
-        QTest::qWait(50);
+        if (!question.isEmpty())
+            QTRY_COMPARE(asked, question);  // asked and answered
+        QCoreApplication::processEvents();
         delete poll.data();  // still waiting when no question came
         QCOMPARE(asked, question);
         QCOMPARE(openedNow, opened);
@@ -412,7 +414,7 @@ class InetUpdateTest : public QObject {
         });
         c.Arm();
         QTRY_VERIFY(!c.checku.isActive());
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         delete poll.data();
         QCOMPARE(asked, QString());
         QVERIFY(!opened);

@@ -110,13 +110,13 @@ class MainWindowTest : public QObject {
         box()->setFocus();
         Type(box(), QStringLiteral("но"));
         QCOMPARE(f->CurrentName(), std::string("Амоксициллин"));  // not at once
-        QTRY_COMPARE_WITH_TIMEOUT(f->CurrentName(), std::string("Но-шпа"), 1000);
+        QTRY_COMPARE(f->CurrentName(), std::string("Но-шпа"));
         QCOMPARE(w().StatusText(), QStringLiteral("Но-шпа"));
         QTRY_VERIFY(
             !w().filter()->Delay().isActive());  // one locate per burst, then the timer stops
 
         Type(box(), QStringLiteral("жжж"));
-        QTRY_COMPARE_WITH_TIMEOUT(w().StatusText(), QStringLiteral("Препарат не найден."), 1000);
+        QTRY_COMPARE(w().StatusText(), QStringLiteral("Препарат не найден."));
         QCOMPARE(f->CurrentName(), std::string("Но-шпа"));  // stays put
     }
 
@@ -478,6 +478,7 @@ class MainWindowTest : public QObject {
         });
         closer.start();
         SelectListRow("Но-шпа");
+        w().description()->gbAllClick();
         for (const char* command : {"print1", "N17", "miPrint", "SpeedButton6"}) {
             w().ShowStatus(QString());
             Trigger(command);
@@ -498,9 +499,11 @@ class MainWindowTest : public QObject {
         bool answer = false;
         w().description()->confirmQuickPrint = [&] { return answer; };
         SelectListRow("Но-шпа");
+        w().description()->gbAllClick();  // as the click on the row does
 
-        Trigger("print1");  // answered No
-        QTest::qWait(50);
+        Trigger("print1");                                    // answered No
+        QCOMPARE(f->state.printRequest, PrintRequest::None);  // no print page is loading
+        QCoreApplication::processEvents();
         QVERIFY(!QFile::exists(pdf));
 
         answer = true;
@@ -515,6 +518,38 @@ class MainWindowTest : public QObject {
         QTRY_VERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Но-шпа")));
     }
 
+    // After Shift+F1 the list is on its first row and the page still shows the preparation the
+    // user chose: quick print and the preview print that one, and leave page and list alone.
+    void printingPrintsThePreparationOnThePage() {
+        w().description()->Printer().pdfFile = QString::fromStdString(f->dir.file("shown.pdf"));
+        w().description()->confirmQuickPrint = [] { return true; };
+        QTimer closer;  // the preview, as soon as it is up
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start();
+        SelectListRow("Но-шпа");
+        w().description()->gbAllClick();
+        Trigger("N31");  // Shift+F1
+        QCOMPARE(f->CurrentName(), std::string("Амоксициллин"));
+        QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Но-шпа")));
+        for (const char* command : {"print1", "miPrint"}) {
+            QFile::remove(w().description()->PrintFile());
+            Trigger(command);
+            QTRY_VERIFY(QApplication::activeModalWidget() == nullptr &&
+                        f->state.printRequest == PrintRequest::None);
+            const std::string printed = PageText(w().description()->PrintFile());
+            QVERIFY2(printed.find("Но-шпа") != std::string::npos, command);
+            QVERIFY2(printed.find("Амоксициллин") == std::string::npos, command);
+            QCOMPARE(f->CurrentName(), std::string("Амоксициллин"));
+            const QString page = w().descriptionView()->wb->toPlainText();
+            QVERIFY2(page.contains(QStringLiteral("Но-шпа")), command);
+            QVERIFY2(!page.contains(QStringLiteral("Амоксициллин")), command);
+        }
+    }
+
     void printingOnTheTreePrintsPreparationsNotGroups() {
         const QString pdf = QString::fromStdString(f->dir.file("tree.pdf"));
         w().description()->Printer().pdfFile = pdf;
@@ -522,11 +557,13 @@ class MainWindowTest : public QObject {
         Trigger("N7");
         w().gbGr()->SelectId(-2);  // a group
         Trigger("print1");
-        QTest::qWait(50);
+        QCOMPARE(f->state.printRequest, PrintRequest::None);
+        QCoreApplication::processEvents();
         QVERIFY(!QFile::exists(pdf));
         QCOMPARE(f->state.printRequest, PrintRequest::None);
 
-        w().gbGr()->SelectId(3);  // Дротаверин
+        w().gbGr()->SelectId(3);          // Дротаверин
+        w().description()->gbAllClick();  // as the click on the node does
         Trigger("print1");
         QTRY_VERIFY(QFile::exists(pdf));
         QVERIFY(PageText(w().description()->PrintFile()).find("Дротаверин") != std::string::npos);

@@ -1,5 +1,6 @@
 // The packet windows on a real reference: a run from a chosen file with its progress and Stop,
 // refused files, packets found on disk, and the statistics window.
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -302,7 +303,7 @@ class PacketWindowsTest : public QObject {
         host->newest = 0;
         auto box = AnswerNextBox(QMessageBox::Yes);
         orv::app::CheckUpdateFiles(*host, *engine);
-        QTest::qWait(30);
+        QCoreApplication::processEvents();
         QVERIFY(!box->seen);
         QCOMPARE(Count(fixture->path(), "select count(*) from packets"), 0);
     }
@@ -327,7 +328,7 @@ class PacketWindowsTest : public QObject {
         QTimer::singleShot(0, &stats, [&] {
             auto box = AnswerNextBox(QMessageBox::Yes);
             stats.Button1->click();
-            QTest::qWait(30);
+            QCoreApplication::processEvents();
             QVERIFY(!box->seen);
             QCOMPARE(stats.ListView1->topLevelItemCount(), 0);
             stats.Button2->click();

@@ -1,12 +1,14 @@
 // The partner link between two real processes: this program (offscreen) and orvanta-cli
 // partner, talking through the mailboxes.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -62,9 +64,11 @@ class PartnerLinkTest : public QObject {
         QVERIFY(WaitFinished(*p, 10000));
         QCOMPARE(p->exitCode(), 0);
         // The request may have been carried out while the tool was still exiting.
-        QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 5000);
+        QTRY_VERIFY(!done.isEmpty());
     }
     QString Current() { return QString::fromStdString(f->CurrentName()); }
+    // Waits until the partner has printed `n` replies (it prints each as it comes).
+    static void AwaitReplies(QProcess& p, int n) { QTRY_VERIFY(p.peek(1 << 20).count('\n') >= n); }
     QString ReplyOf(QProcess& p) {
         WaitFinished(p, 10000);
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
@@ -148,7 +152,7 @@ class PartnerLinkTest : public QObject {
         w().pnFilter()->edFilter->setFocus();
         w().pnFilter()->edFilter->setText(QStringLiteral("аспирин кардио"));
         Trigger("N22");
-        QTest::qWait(200);
+        AwaitReplies(*listener, 1);
         w().pnFilter()->edFilter->clearFocus();
         Trigger("esc1");
         const QStringList replies = ReplyOf(*listener).split(QLatin1Char('\n'));
@@ -168,12 +172,12 @@ class PartnerLinkTest : public QObject {
         QCOMPARE(Current(), QStringLiteral("Аспирин"));
         w().description()->gbAllClick();  // as the click on the node does
         Trigger("N21");
-        QTest::qWait(200);
+        AwaitReplies(*listener, 1);
         w().pnFilter()->edFilter->setFocus();
         w().pnFilter()->edFilter->setText(QStringLiteral(" \t "));
         QVERIFY(w().pnFilter()->edFilter->hasFocus());
         Trigger("N22");
-        QTest::qWait(200);
+        AwaitReplies(*listener, 2);
         Trigger("N6");  // back on the list, which now follows the tree's row
         Trigger("esc1");
         const QStringList replies = ReplyOf(*listener).split(QLatin1Char('\n'));
@@ -218,6 +222,68 @@ class PartnerLinkTest : public QObject {
                  (QStringList{QStringLiteral("00$$$Парацетамол"), QStringLiteral("01$$$нурофен")}));
     }
 
+    // Back from each of our windows, F9, F10 and Esc send the preparation whose page is shown,
+    // with the list or with a preparation of the tree current.
+    void repliesAfterEachWindowNameThePage_data() {
+        QTest::addColumn<bool>("tree");
+        QTest::addColumn<QString>("command");
+        const char* windows[][2] = {{"N41", "reading window"},   {"N12", "settings"},
+                                    {"N13", "display settings"}, {"miPrint", "print preview"},
+                                    {"miHistory", "history"},    {"miFavourites", "favourites"},
+                                    {"N4", "about box"}};
+        for (bool tree : {false, true})
+            for (const auto& [command, window] : windows)
+                QTest::addRow("%s, %s", tree ? "tree" : "list", window)
+                    << tree << QString::fromLatin1(command);
+    }
+    void repliesAfterEachWindowNameThePage() {
+        QFETCH(bool, tree);
+        QFETCH(QString, command);
+        // Linked by a request for another preparation: the reply must follow the user's choice.
+        auto listener =
+            Partner({QStringLiteral("00") + partnerId_ + QStringLiteral("$$$Аспирин")}, 3);
+        QSignalSpy done(&link(), &PartnerController::requestCarriedOut);
+        QVERIFY(done.wait(10000));
+        QVERIFY(link().Linked());
+        w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+        if (tree) {
+            Trigger("N7");
+            QVERIFY(w().gbGr()->SelectId(5));  // Панадол, under its group
+        } else {
+            QVERIFY(f->ref().qMain.Locate("pname", Value{std::string("Панадол")}));
+            w().lists()->FollowList();
+        }
+        w().description()->gbAllClick();
+        QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Панадол")));
+
+        QTimer closer;  // the window the command opens, as soon as it is up
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start();
+        w().commands()->Action(command)->trigger();
+        // The preview comes up once the print page is loaded, after the command has returned.
+        QTRY_VERIFY(!QApplication::activeModalWidget() &&
+                    f->state.printRequest == PrintRequest::None);
+        w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+        QTRY_VERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Панадол")));
+        if (tree)
+            QCOMPARE(w().lists()->CurrentTreeId(), 5);
+        else
+            QCOMPARE(Current(), QStringLiteral("Панадол"));
+
+        w().pnFilter()->edFilter->clearFocus();
+        for (const char* reply : {"N21", "N22", "esc1"})  // F9, F10, Esc
+            Trigger(reply);
+        QCOMPARE(ReplyOf(*listener).split(QLatin1Char('\n')),
+                 (QStringList{QStringLiteral("00$$$Панадол"), QStringLiteral("01$$$Панадол"),
+                              QStringLiteral("00$$$Панадол")}));
+    }
+
     void withoutAPartnerRepliesGoNowhere() {
         Request(QStringLiteral("00$$$Аспирин"));
         QVERIFY(!link().Linked());
@@ -228,7 +294,7 @@ class PartnerLinkTest : public QObject {
         QVERIFY(link().Linked());
         Trigger("N21");
         Trigger("N22");
-        QTest::qWait(200);
+        QCoreApplication::processEvents();
         QCOMPARE(Current(), QStringLiteral("Валидол"));
     }
 
@@ -237,7 +303,7 @@ class PartnerLinkTest : public QObject {
         auto p = Partner({QStringLiteral("00$$$Аспирин"), QStringLiteral("00$$$Валидол"),
                           QStringLiteral("00$$$Панадол")});
         QVERIFY(WaitFinished(*p, 10000));
-        QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 5000);
+        QTRY_VERIFY(!done.isEmpty());
         QTest::qWait(300);
         QCOMPARE(done.count(), 1);
         QCOMPARE(Current(), QStringLiteral("Панадол"));
@@ -332,7 +398,7 @@ class PartnerLinkTest : public QObject {
         }
         QTRY_COMPARE(box.OpenConnections(), PartnerMailbox::kMaxConnections);
         // The silent ones are closed, and deliver nothing.
-        QTRY_COMPARE_WITH_TIMEOUT(box.OpenConnections(), 0, 5000);
+        QTRY_COMPARE(box.OpenConnections(), 0);
         for (auto& s : idle)
             QTRY_COMPARE(s->state(), QLocalSocket::UnconnectedState);
 

@@ -2,6 +2,7 @@
 // "Возможно, вы имели в виду:" under the filter box, taken with the keyboard or the mouse.
 // Whenever the typed text finds something, nothing of it shows.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -72,7 +73,7 @@ class SuggestionsTest : public QObject {
     void typeAheadReadsTheOtherLayoutSilently() {
         box()->setFocus();
         Type(box(), QStringLiteral("yj-igf"));
-        QTRY_COMPARE_WITH_TIMEOUT(Current(), QStringLiteral("Но-шпа"), 1000);
+        QTRY_COMPARE(Current(), QStringLiteral("Но-шпа"));
         QTRY_COMPARE(w().StatusText(), QStringLiteral("Показано для «но-шпа»"));
         QCOMPARE(box()->text(), QStringLiteral("yj-igf"));
         QVERIFY(Page().contains(QStringLiteral("Дротаверина гидрохлорид")));
@@ -86,7 +87,9 @@ class SuggestionsTest : public QObject {
         QCOMPARE(Current(), QStringLiteral("Но-шпа"));
         QCOMPARE(box()->text(), QStringLiteral("но-шпа"));
         QCOMPARE(w().StatusText(), QStringLiteral("Показано для «но-шпа»"));
-        QTest::qWait(500);  // the box's new text starts no locate of its own
+        // The box's new text starts no locate of its own.
+        QVERIFY(!w().filter()->Delay().isActive());
+        QCoreApplication::processEvents();
         QCOMPARE(w().StatusText(), QStringLiteral("Показано для «но-шпа»"));
         QVERIFY(!popup()->IsOpen());
 
@@ -116,7 +119,8 @@ class SuggestionsTest : public QObject {
         QCOMPARE(w().gbAll()->currentIndex().data().toString(), QStringLiteral("Панадол"));
         QCOMPARE(w().StatusText(), QStringLiteral("Панадол"));
         QVERIFY(Page().contains(QStringLiteral("Панадол")));
-        QTest::qWait(500);
+        QVERIFY(!w().filter()->Delay().isActive());  // no search of the box's new text is due
+        QCoreApplication::processEvents();
         QCOMPARE(f->ref().qMain.RecordCount(), 8);
     }
 
@@ -173,7 +177,7 @@ class SuggestionsTest : public QObject {
         Enter(QString());
         box()->clear();
         Type(box(), QStringLiteral("вал"));
-        QTRY_COMPARE_WITH_TIMEOUT(Current(), QStringLiteral("Валидол"), 1000);
+        QTRY_COMPARE(Current(), QStringLiteral("Валидол"));
         QCOMPARE(w().StatusText(), QStringLiteral("Валидол"));
     }
 

@@ -48,62 +48,89 @@ for _ in $(seq 100); do
     sleep 0.2
 done
 [ -n "$win" ] || fail "no main window"
-sleep 1.5
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-sleep 0.5
+# Waits (up to 30 s) until a condition holds: until CMD... succeeds.
+until_ok() {
+    for _ in $(seq 300); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Keys go to the window once it has the keyboard.
+focused() {
+    xdotool windowactivate --sync "$win" >/dev/null 2>&1 || xdotool windowfocus --sync "$win" 2>/dev/null
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]
+}
+until_ok focused || fail "the main window never took the keyboard"
+# Cyrillic on real key codes: xdotool then types it as the keyboard does, not by remapping a
+# spare key code per letter (which races with the program's reading of the key map).
+setxkbmap -layout ru,us || fail "setxkbmap"
 
 stored() { "$cli" query --dir "$work/app" "select value from settings where key='$1'" | tail -n +2; }
 history() { stored history | sed 's/:[0-9]*//g'; }
 favorites() { stored favorites; }
-key() { xdotool key --delay 80 "$@"; sleep 1.6; }
-
-# xdotool maps Cyrillic onto a spare key code as it types; the first such change of the X key
-# map can overtake the program's reading of it, and the letter is lost. One letter first.
-xdotool type --delay 80 "ж"
-sleep 0.3
-xdotool key BackSpace
-sleep 0.5
+key() { xdotool key --delay 80 "$@"; }
+# Waits for what the program stores: expect WHAT EXPECTED DESCRIPTION (WHAT is a command).
+expect() {
+    local got
+    for _ in $(seq 300); do
+        got=$($1)
+        [ "$got" = "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "$3: $got, not $2"
+}
+# A preparation shown for over a second is a visit: that long with nothing changing is the
+# only way to see that a key made none.
+stays() {
+    for _ in $(seq 20); do
+        [ "$($1)" = "$2" ] || fail "$3: $($1), not $2"
+        sleep 0.1
+    done
+}
+history1() { history | cut -d, -f1; }
+history2() { history | cut -d, -f1-2; }
+history3() { history | cut -d, -f1-3; }
 
 # The filter box has the focus: "нуро" stands on Нурофен (7), shown for over a second.
 xdotool type --delay 80 "нуро"
-sleep 1.8
-[ "$(history | cut -d, -f1)" = "7" ] || fail "typing: history $(history)"
+expect history1 7 "typing: history"
 
 # F11: Ибупрофен (6), МИГ 400 (8), Нурофен (7). The emptied box goes to the first of them;
 # Down takes the focus to the list, the next Down goes to the second. In the whole list these
 # would be other preparations.
 key F11
 key BackSpace BackSpace BackSpace BackSpace
-[ "$(history | cut -d, -f1-2)" = "6,7" ] || fail "F11: history $(history)"
+expect history2 "6,7" "F11: history"
 key Down
 key Down
-[ "$(history | cut -d, -f1-3)" = "8,6,7" ] || fail "list: history $(history)"
+expect history3 "8,6,7" "list: history"
 
 # Back and forward open the entries without making new ones; Ctrl+D pins what is shown.
 key alt+Left
 key ctrl+d
-[ "$(favorites)" = "6" ] || fail "Alt+Left, Ctrl+D: favorites $(favorites)"
+expect favorites 6 "Alt+Left, Ctrl+D: favorites"
 key alt+Left
 key ctrl+d
-[ "$(favorites)" = "6,7" ] || fail "Alt+Left again: favorites $(favorites)"
+expect favorites "6,7" "Alt+Left again: favorites"
 key alt+Right
 key ctrl+d
-[ "$(favorites)" = "7" ] || fail "Alt+Right: favorites $(favorites)"
-[ "$(history | cut -d, -f1-3)" = "8,6,7" ] || fail "back/forward changed the history: $(history)"
+expect favorites 7 "Alt+Right: favorites"
+stays history3 "8,6,7" "back/forward changed the history"
 
 # Ctrl+I with the Russian layout on, through the I key's own code ("ш"): the shown preparation
 # joins the set; the second one opens the window "Совместный приём", Esc closes it.
-setxkbmap -layout ru,us || fail "setxkbmap"
 together() { xdotool search --name "Совместный приём" 2>/dev/null | head -n1; }
+together_state() { [ -n "$(together)" ] && echo shown || echo none; }
 wait_together() {
-    for _ in $(seq 50); do
-        [ "$([ -n "$(together)" ] && echo shown || echo none)" = "$1" ] && return 0
+    for _ in $(seq 150); do
+        [ "$(together_state)" = "$1" ] && return 0
         sleep 0.2
     done
     return 1
 }
 key ctrl+Cyrillic_sha
-[ -z "$(together)" ] || fail "Ctrl+I: the window opened for one preparation"
+stays together_state none "Ctrl+I: the window opened for one preparation"
 key alt+Left
 xdotool key ctrl+Cyrillic_sha
 wait_together shown || fail "Ctrl+I: no window for two preparations"

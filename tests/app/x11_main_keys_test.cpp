@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -121,6 +123,37 @@ int RunToEnd(std::vector<std::string> args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs a program to its end with its output thrown away; its exit code, or -1.
+int RunQuietly(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A loaded machine has been seen to name the display before it takes clients: asks until it
+// answers (for up to 30 s).
+bool DisplayAnswers(const QString& display) {
+    for (int i = 0; i < 300; ++i) {
+        if (RunQuietly({"xdpyinfo", "-display", display.toStdString()}) == 0)
+            return true;
+        poll(nullptr, 0, 100);
+    }
+    return false;
+}
+
 // openbox on the display. Start() returns once it has taken the screen: its start-up command
 // writes to a FIFO of ours (openbox's children do not inherit our descriptors).
 struct WindowManager {
@@ -174,15 +207,15 @@ QWidget* g_syncTarget = nullptr;  // where the pointer goes to mark the end of a
 
 // Sees the pointer reach a point of the screen (any window of the program).
 struct MotionWatch : QObject {
-    explicit MotionWatch(QPoint at) : target(at) { qApp->installEventFilter(this); }
+    MotionWatch() { qApp->installEventFilter(this); }
     ~MotionWatch() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::MouseMove &&
-            static_cast<QMouseEvent*>(e)->globalPosition().toPoint() == target)
+            targets.contains(static_cast<QMouseEvent*>(e)->globalPosition().toPoint()))
             seen = true;
         return QObject::eventFilter(o, e);
     }
-    QPoint target;
+    QList<QPoint> targets;
     bool seen = false;
 };
 
@@ -218,14 +251,24 @@ class X11KeysTest : public QObject {
     static void Sync() {
         static int turn = 0;
         QVERIFY(g_syncTarget != nullptr);
-        const QPoint at =
-            g_syncTarget->mapToGlobal(g_syncTarget->rect().center()) + QPoint(++turn % 2, 0);
-        MotionWatch watch(at);
-        QProcess p;
-        p.start(g_xdotool,
-                {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-        QVERIFY(p.waitForFinished(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(watch.seen, 30000);
+        MotionWatch watch;
+        QDeadlineTimer bound(30000);
+        while (!watch.seen && !bound.hasExpired()) {
+            // A window the keys opened may hold the event loop and block the main window's
+            // events, or come up over the point: the motion goes over it next time. Any motion
+            // sent after the keys that arrives will do.
+            QWidget* over = QApplication::activeModalWidget();
+            if (over == nullptr)
+                over = g_syncTarget;
+            const QPoint at = over->mapToGlobal(over->rect().center()) + QPoint(++turn % 4, 0);
+            watch.targets << at;
+            QProcess p;
+            p.start(g_xdotool, {QStringLiteral("mousemove"), QString::number(at.x()),
+                                QString::number(at.y())});
+            QVERIFY(p.waitForFinished(30000));
+            (void)QTest::qWaitFor([&] { return watch.seen; }, 2000);
+        }
+        QVERIFY(watch.seen);
     }
     static void Keys(const QStringList& keys) {
         Xdotool(
@@ -282,6 +325,25 @@ class X11KeysTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&w()));
         focus->setFocus();
         QTRY_VERIFY(focus->hasFocus());
+    }
+
+    // Types `text` with real keys, the focus first on `start`, until `box` shows it. Under load
+    // a letter has been seen lost between xdotool and the X server: the word is then typed
+    // again, and the log says so (three tries at most).
+    void TypeInto(QWidget* start, QLineEdit* box, const QString& text) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            box->clear();
+            Activate(start);
+            Xdotool(
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), text});
+            if (QTest::currentTestFailed())
+                return;
+            if (QTest::qWaitFor([&] { return box->text() == text; }, 5000))
+                return;
+            qWarning("typed again: the box read \"%s\" for \"%s\"", qPrintable(box->text()),
+                     qPrintable(text));
+        }
+        QCOMPARE(box->text(), text);
     }
 
   private slots:
@@ -635,12 +697,7 @@ class X11KeysTest : public QObject {
         PageFindBar& bar = *w().descriptionView()->find;
         Keys({QStringLiteral("ctrl+f")});
         QTRY_VERIFY(bar.isVisible() && bar.edit->hasFocus());
-        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
-                 QStringLiteral("ж")});  // the key map warm-up, as below
-        bar.edit->clear();
-        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
-                 QStringLiteral("ЭФФЁКТ")});
-        QCOMPARE(bar.edit->text(), QStringLiteral("ЭФФЁКТ"));
+        TypeInto(bar.edit, bar.edit, QStringLiteral("ЭФФЁКТ"));
         QCOMPARE(bar.Matches(), 1);
         Keys({QStringLiteral("Return"), QStringLiteral("shift+Return")});
         QCOMPARE(bar.Current(), 0);
@@ -659,11 +716,9 @@ class X11KeysTest : public QObject {
     }
 
     void cyrillicTypedInTheListGoesToTheFilterBox() {
-        Activate(w().gbAll());
-        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
-                 QStringLiteral("пара")});
-        QCOMPARE(w().pnFilter()->edFilter->text(), QStringLiteral("пара"));
-        QTRY_COMPARE_WITH_TIMEOUT(Current(), QStringLiteral("Парацетамол"), 3000);
+        // The first letter takes the focus to the box, with itself.
+        TypeInto(w().gbAll(), w().pnFilter()->edFilter, QStringLiteral("пара"));
+        QTRY_COMPARE(Current(), QStringLiteral("Парацетамол"));
     }
 
     void mistypedNamesWithRealKeysAndMouse() {
@@ -671,20 +726,15 @@ class X11KeysTest : public QObject {
         f->shell->partnerReply = [&](const char*) { ++replies; };
         FilterEdit* box = w().pnFilter()->edFilter;
         SuggestionPopup* popup = w().filter()->Suggestions();
-        const auto type = [](const QString& text) {
-            Xdotool(
-                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), text});
-        };
-        Activate(box);
+        const auto type = [&](const QString& text) { TypeInto(box, box, text); };
 
         // The wrong layout: located silently, the box keeps what was typed.
         type(QStringLiteral("yj-igf"));
-        QTRY_COMPARE_WITH_TIMEOUT(Current(), QStringLiteral("Но-шпа"), 3000);
+        QTRY_COMPARE(Current(), QStringLiteral("Но-шпа"));
         QTRY_COMPARE(w().StatusText(), QStringLiteral("Показано для «но-шпа»"));
         QCOMPARE(box->text(), QStringLiteral("yj-igf"));
 
         // A typo: Enter offers the names; Down and Enter take the second.
-        box->clear();
         type(QStringLiteral("парацтамол"));
         Keys({QStringLiteral("Return")});
         QTRY_VERIFY(popup->IsOpen());
@@ -759,12 +809,23 @@ int main(int argc, char** argv) {
     g_children[2] = second.pid;
     signal(SIGABRT, EndChildren);
     signal(SIGSEGV, EndChildren);
+    if (!DisplayAnswers(server.display)) {
+        std::printf("FAIL: the display %s takes no clients\n", qPrintable(server.display));
+        return 1;
+    }
     qputenv("DISPLAY", server.display.toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     // Cyrillic and Latin letters both on real key codes: xdotool then types them as the
     // keyboard does, without remapping a spare code for each letter (which races under load).
     // Russian first, as at the counter: Cyrillic needs no switch of the layout group.
-    if (RunToEnd({"setxkbmap", "-layout", "ru,us"}) != 0) {
+    // A loaded server has refused a client now and then: asked again, for up to 30 s.
+    bool layoutSet = false;
+    for (int i = 0; i < 300 && !layoutSet; ++i) {
+        layoutSet = RunToEnd({"setxkbmap", "-layout", "ru,us"}) == 0;
+        if (!layoutSet)
+            poll(nullptr, 0, 100);
+    }
+    if (!layoutSet) {
         std::printf("FAIL: setxkbmap\n");
         return 1;
     }

@@ -16,7 +16,6 @@ if [ -n "${ORVANTA_TEST_DISPLAY:-}" ]; then
     Xvfb "$ORVANTA_TEST_DISPLAY" -screen 0 1280x800x24 -nolisten tcp &
     xvfb=$!
     export DISPLAY=$ORVANTA_TEST_DISPLAY
-    sleep 1
 else
     exec 3<> "$work/display"
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp &
@@ -24,6 +23,9 @@ else
     for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
     export DISPLAY=:$(head -n1 "$work/display")
 fi
+# A loaded machine has been seen to name the display before it takes clients.
+for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "FAIL: the display $DISPLAY takes no clients"; exit 1; }
 mkdir -m 700 "$work/run"
 export HOME=$work XDG_CONFIG_HOME=$work/config TMPDIR=$work XDG_RUNTIME_DIR=$work/run
 export QT_QPA_PLATFORM=xcb ORVANTA_UPDATE_SERVER=http://127.0.0.1:9/
@@ -47,7 +49,12 @@ close_box() {
     fail "the box did not close"
 }
 
-sleep 1
+# The keys go to the window once it has the keyboard.
+for _ in $(seq 300); do
+    xdotool windowfocus --sync "$main" 2>/dev/null
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ] && break
+    sleep 0.1
+done
 xdotool windowfocus --sync "$main" key ctrl+F2
 box=$(box_shown) || fail "no error box after Ctrl+F2"
 kill -0 $app 2>/dev/null || fail "the program ended after Ctrl+F2"
@@ -57,12 +64,12 @@ close_box "$box"
 read -r x y w h < <(xdotool getwindowgeometry --shell "$main" | awk -F= '{print $2}' | paste -sd' ' | awk '{print $2, $3, $4, $5}')
 tabs_y=$((y + h - 36))
 xdotool mousemove --sync $((x + 55)) $tabs_y click 1
-sleep 0.5
 xdotool mousemove --sync $((x + 160)) $tabs_y click 1
 box=$(box_shown) || fail "no error box after a click on the tab"
 kill -0 $app 2>/dev/null || fail "the program ended after the click"
 close_box "$box"
-sleep 0.5
+# An end after the box would come as it closes: a second of watching is enough to see it.
+for _ in $(seq 10); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
 kill -0 $app 2>/dev/null || fail "the program ended after the box"
 xdotool search --onlyvisible --name ' - Norvel$' >/dev/null || fail "the main window is gone"
 grep -q "no such column: g\|нет столбца" "$work/stderr" || fail "the box was not about the tree"

@@ -91,8 +91,14 @@ void DescriptionController::gbAllClick() {
             host_.ShowStatus(QString::fromStdString(rec.Name));
         if (pc2_->currentIndex() <= 1) {
             shownName_.reset();
-            if (data)
+            shownId_.reset();
+            shownStatus_.reset();
+            if (data) {
                 shownName_ = QString::fromStdString(data->AsText(ref.NameColumn()));
+                shownId_ = data->AsInteger("id");
+            }
+            if (!fromWork)
+                shownStatus_ = QString::fromStdString(rec.Name);
         }
         switch (pc2_->currentIndex()) {
             case 0: {
@@ -165,11 +171,24 @@ void DescriptionController::ScrollBy(int dy) {
     view_->ScrollBy(dy);
 }
 
-long long DescriptionController::PreparePrint() {
-    // With the tree active, a preparation node prints that preparation; a group node prints
-    // nothing (there is no description to print).
+DataSet* DescriptionController::PrintSource() {
+    // A group node prints nothing (there is no description to print), as it is sent nowhere.
+    if (lists_->TreeActive() && lists_->CurrentTreeId() <= 0)
+        return nullptr;
+    if (shownId_) {
+        // Read apart from the list, whose row stays where the user left it.
+        DataSet& work = state_.Ref().qWork;
+        work.SetSql("select * from b where id=" + std::to_string(*shownId_));
+        work.Open();
+        if (!work.IsEmpty())
+            return &work;
+    }
     bool fromWork = false;
-    DataSet* data = CurrentSource(fromWork);
+    return CurrentSource(fromWork);
+}
+
+long long DescriptionController::PreparePrint() {
+    DataSet* data = PrintSource();
     if (!data)
         throw Error("nothing to print");
     Reference& ref = state_.Ref();
@@ -248,9 +267,20 @@ void DescriptionController::wbNavigateComplete2() {
         } else
             noPrinter = !printer_.QuickPrint(view_->PrintDocument());
     });
-    gbAllClick();  // writes the preparation's name to the status line
+    ShowPageAgain();
     if (noPrinter)
         host_.ShowStatus(QStringLiteral("Принтер не найден"));
+}
+
+void DescriptionController::ShowPageAgain() {
+    if (!shownId_) {
+        gbAllClick();
+        return;
+    }
+    // The page file still holds the page the browser showed before the print page replaced it.
+    Guarded(window_, [&] { view_->Navigate(PageFile()); });
+    if (shownStatus_)
+        host_.ShowStatus(*shownStatus_);
 }
 
 }  // namespace orv::app

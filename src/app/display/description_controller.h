@@ -64,10 +64,17 @@ class DescriptionController : public QObject {
 
   private:
     std::optional<QString> shownName_;
+    std::optional<std::int64_t> shownId_;  // the preparation of the last redraw
+    std::optional<QString> shownStatus_;   // what that redraw wrote to the status line
     void pc2Change();
-    // The data set whose current row is the preparation to show or print; null for nothing.
+    // The data set whose current row is the preparation to show; null for nothing.
     DataSet* CurrentSource(bool& fromWork);
+    // The data set whose current row is the preparation to print: the one on the page, which
+    // the list's row may have left; null for nothing.
+    DataSet* PrintSource();
     long long PreparePrint();  // the id of the preparation printed
+    // After printing: the page that was on screen, not a redraw from the list's row.
+    void ShowPageAgain();
     PageOptions Options() const;
     void AddAnalogues(PageOptions& options, std::int64_t id);
 
