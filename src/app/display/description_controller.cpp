@@ -278,7 +278,7 @@ void DescriptionController::ShowPageAgain() {
         return;
     }
     // The page file still holds the page the browser showed before the print page replaced it.
-    Guarded(window_, [&] { view_->Navigate(PageFile()); });
+    RunReported(window_, [&] { view_->Navigate(PageFile()); });
     if (shownStatus_)
         host_.ShowStatus(*shownStatus_);
 }
