@@ -513,15 +513,15 @@ class InetUpdateTest : public QObject {
         QCOMPARE(tray.TrayIconIndex(), 26);
         tray.IconTimerTimer();
         QCOMPARE(tray.TrayIconIndex(), 19);
-        QCOMPARE(tray.pmTray->actions().size(), 1);
-        QCOMPARE(tray.pmTray->actions()[0]->text(), QStringLiteral("Закрыть"));
+        QCOMPARE(tray.Menu().actions().size(), 1);
+        QCOMPARE(tray.Menu().actions()[0]->text(), QStringLiteral("Закрыть"));
         QString warning;
         for (auto button : {QMessageBox::Cancel, QMessageBox::Ok}) {
             WhenModal<QMessageBox>([&warning, button](QMessageBox* box) {
                 warning = box->text();
                 box->button(button)->click();
             });
-            tray.pmTray->actions()[0]->trigger();
+            tray.Menu().actions()[0]->trigger();
             QCOMPARE(ended, button == QMessageBox::Ok ? 1 : 0);
         }
         QCOMPARE(warning, QStringLiteral("Закрытие программы во время обновления может привести к "
@@ -553,7 +553,7 @@ class InetUpdateTest : public QObject {
             QTimer::singleShot(0, &download, [&] {
                 WhenModal<QMessageBox>(
                     [](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); });
-                tray.pmTray->actions()[0]->trigger();
+                tray.Menu().actions()[0]->trigger();
                 // Two turns of the loop later, whatever the closed question set off has run.
                 QTimer::singleShot(0, &download, [&download] {
                     QTimer::singleShot(0, &download, [&download] { download.exit(); });
