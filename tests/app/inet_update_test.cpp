@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "app/update/download_window.h"
 #include "app/update/inet_update_window.h"
 #include "app/update/internet_update.h"
+#include "app/update/packet_run_window.h"
 #include "app/update/update_check.h"
 #include "app/update/update_texts.h"
 #include "net/download.h"
@@ -79,6 +81,45 @@ void ClickButton(QWidget* w, const QString& name) {
     QVERIFY(b != nullptr);
     b->click();
 }
+
+// What a user watching the screen sees of the download window and the packet runs, one line
+// per change: the download window shown and closed (with its progress then), each packet run,
+// and a run that goes on while a download window is still on screen.
+class UpdateScreenLog : public QObject {
+  public:
+    UpdateScreenLog(app::DownloadWindow& download, app::PacketRunWindow& run)
+        : download_(download), run_(run) {
+        download.installEventFilter(this);
+        QObject::connect(&run.Timer1, &QTimer::timeout, this, [this] { RunTick(); });
+    }
+    QStringList lines;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == &download_ && e->type() == QEvent::Show)
+            lines << download_.windowTitle() + QStringLiteral(": открыто");
+        if (watched == &download_ && e->type() == QEvent::Hide) {
+            auto* bar = download_.findChild<QProgressBar*>();
+            lines << download_.windowTitle() + QStringLiteral(": закрыто на ") +
+                         QString::number(bar != nullptr ? bar->value() : -1) + QLatin1Char('%');
+        }
+        return false;
+    }
+
+  private:
+    void RunTick() {
+        // The tick has run: the caption names the packet under way.
+        QString line = run_.windowTitle();
+        if (download_.isVisible())
+            line += QStringLiteral(" при открытом окне «") + download_.windowTitle() +
+                    QStringLiteral("»");
+        if (lines.isEmpty() || lines.last() != line)
+            lines << line;
+    }
+
+    app::DownloadWindow& download_;
+    app::PacketRunWindow& run_;
+};
 
 }  // namespace
 
@@ -138,6 +179,38 @@ class InetUpdateTest : public QObject {
         QTRY_COMPARE(w.lv->topLevelItem(2)->text(2), QStringLiteral("подгружен"));
         w.reject();
         QVERIFY(!w.isVisible());
+    }
+
+    // Each download window belongs to its packet: it opens with that packet's caption and
+    // closes when the packet is complete, and no packet is installed while a download window is
+    // still on screen (at 100% of the packet before).
+    void theDownloadWindowLeavesWithItsPacket() {
+        test::TempDir root;
+        for (int k = 1; k <= 3; ++k)
+            fs::copy_file(packets_->file(std::to_string(k) + ".pckt"),
+                          root.file(std::to_string(k) + ".pckt"));
+        test::ServeProcess serve(root.str());
+        qputenv("ORVANTA_UPDATE_SERVER", QByteArray::fromStdString(serve.address()));
+        test::AppFixture f;
+        app::InetUpdateWindow& w = *f.windows->inet->window;
+        UpdateScreenLog log(*f.windows->inet->download, *f.windows->local->engine);
+        w.show();
+        QTRY_COMPARE(w.lv->topLevelItemCount(), 3);
+        w.Button4Click();
+        QCOMPARE(Installed(f.dir.file("source.bin")), (std::vector<int>{1, 2, 3}));
+        const QStringList expected = {
+            QStringLiteral("Загрузка пакета №1: открыто"),
+            QStringLiteral("Загрузка пакета №1: закрыто на 100%"),
+            QStringLiteral("Загрузка пакета №2: открыто"),
+            QStringLiteral("Загрузка пакета №2: закрыто на 100%"),
+            QStringLiteral("Загрузка пакета №3: открыто"),
+            QStringLiteral("Загрузка пакета №3: закрыто на 100%"),
+            QStringLiteral("Подгрузка пакета №1"),
+            QStringLiteral("Подгрузка пакета №2"),
+            QStringLiteral("Подгрузка пакета №3"),
+        };
+        QCOMPARE(log.lines, expected);
+        w.reject();
     }
 
     // A background run is under way (its download arriving slowly): the decision timer again
@@ -442,15 +515,15 @@ class InetUpdateTest : public QObject {
         QCOMPARE(tray.TrayIconIndex(), 26);
         tray.IconTimerTimer();
         QCOMPARE(tray.TrayIconIndex(), 19);
-        QCOMPARE(tray.pmTray->actions().size(), 1);
-        QCOMPARE(tray.pmTray->actions()[0]->text(), QStringLiteral("Закрыть"));
+        QCOMPARE(tray.Menu().actions().size(), 1);
+        QCOMPARE(tray.Menu().actions()[0]->text(), QStringLiteral("Закрыть"));
         QString warning;
         for (auto button : {QMessageBox::Cancel, QMessageBox::Ok}) {
             WhenModal<QMessageBox>([&warning, button](QMessageBox* box) {
                 warning = box->text();
                 box->button(button)->click();
             });
-            tray.pmTray->actions()[0]->trigger();
+            tray.Menu().actions()[0]->trigger();
             QCOMPARE(ended, button == QMessageBox::Ok ? 1 : 0);
         }
         QCOMPARE(warning, QStringLiteral("Закрытие программы во время обновления может привести к "
@@ -482,7 +555,7 @@ class InetUpdateTest : public QObject {
             QTimer::singleShot(0, &download, [&] {
                 WhenModal<QMessageBox>(
                     [](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); });
-                tray.pmTray->actions()[0]->trigger();
+                tray.Menu().actions()[0]->trigger();
                 // Two turns of the loop later, whatever the closed question set off has run.
                 QTimer::singleShot(0, &download, [&download] {
                     QTimer::singleShot(0, &download, [&download] { download.exit(); });

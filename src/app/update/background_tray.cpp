@@ -36,8 +36,9 @@ BackgroundTray::BackgroundTray(QObject* parent)
     : QObject(parent), first_(TrayPicture(false)), second_(TrayPicture(true)) {
     IconTimer.setInterval(1000);
     connect(&IconTimer, &QTimer::timeout, this, [this] { IconTimerTimer(); });
-    pmTray = new QMenu;
-    QAction* N33 = pmTray->addAction(QStringLiteral("Закрыть"));
+    pmTray_ = std::make_unique<QMenu>();
+    pmTray_->setObjectName(QStringLiteral("pmTray"));
+    QAction* N33 = pmTray_->addAction(QStringLiteral("Закрыть"));
     N33->setObjectName(QStringLiteral("N33"));
     connect(N33, &QAction::triggered, this, [this] { N33Click(); });
     endProcess = [this] {
@@ -51,7 +52,6 @@ BackgroundTray::BackgroundTray(QObject* parent)
 BackgroundTray::~BackgroundTray() {
     if (tray_)
         tray_->hide();
-    delete pmTray;
 }
 
 QIcon BackgroundTray::Picture(int index) const {
@@ -67,7 +67,7 @@ void BackgroundTray::Start() {
         connect(tray_, &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
                     if (reason == QSystemTrayIcon::Context)
-                        pmTray->popup(QCursor::pos());
+                        pmTray_->popup(QCursor::pos());
                 });
         tray_->show();
     }

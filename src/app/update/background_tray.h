@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -30,13 +31,15 @@ class BackgroundTray : public QObject {
     void IconTimerTimer();
 
     QTimer IconTimer;
-    QMenu* pmTray = nullptr;
+    // The right-click menu (object name "pmTray"), owned here: a menu has no parent window.
+    QMenu& Menu() const { return *pmTray_; }
     // Ends the process at once (no close question, no settings saved).
     std::function<void()> endProcess;
 
   private:
     QIcon Picture(int index) const;
 
+    std::unique_ptr<QMenu> pmTray_;
     QSystemTrayIcon* tray_ = nullptr;
     QIcon first_;
     QIcon second_;

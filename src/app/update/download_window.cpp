@@ -3,7 +3,6 @@
 
 #include <QEventLoop>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -127,9 +126,11 @@ void DownloadWindow::End() {
     running_ = false;
     if (isVisible()) {
         done(cancelled_ ? QDialog::Rejected : QDialog::Accepted);
-        // The packet is complete: the window goes now, not when the next step (an install
-        // that reads the whole packet first) lets the event loop run again.
-        QGuiApplication::sync();
+        // A short transfer can end before the window manager has mapped the window: it then
+        // maps it after our unmap, and the window stayed on screen at 100% through every
+        // install that followed. A window that no longer exists cannot be mapped; the next
+        // packet's showing makes a new one.
+        destroy();
     }
     emit stopped();
 }

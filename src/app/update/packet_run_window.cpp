@@ -178,8 +178,12 @@ void PacketRunWindow::Finish() {
     host_.SetListAttached(true);
     host_.SetRecordCounterPaused(false);
     host_.ListReopened();
-    if (isVisible())
+    if (isVisible()) {
         done(outcome_ == Outcome::Completed ? QDialog::Accepted : QDialog::Rejected);
+        // As the download window: a short run must not leave a window the window manager maps
+        // after our unmap.
+        destroy();
+    }
     emit finishedRun();
 }
 
