@@ -35,6 +35,7 @@
 
 #include "bench_common.h"
 #include "db/reference.h"
+#include "db/search_index.h"
 #include "search/conditions.h"
 #include "search/extended_search.h"
 #include "search/quick_filter.h"
@@ -251,13 +252,25 @@ bool RunCount(int count, std::vector<std::pair<int, ChildRun>>& installs) {
     }
 
     orv::Reference ref(folder);
+    {
+        // A kept reference of an older schema is brought up to date as the program would.
+        const auto upgradeStart = Clock::now();
+        orv::EnsureSearchIndex(ref.Db(), ref.NameColumn());
+        Figure(label + "_schema_upgrade",
+               std::chrono::duration<double>(Clock::now() - upgradeStart).count(), "s", 2,
+               "the narrow table of the index words made from b when missing; not counted");
+    }
     const std::string col = ref.NameColumn();
     const int total = ref.TotalPreparations();
-    const auto anchorStart = Clock::now();
-    BuildAnchor(ref.Db(), folder + "/anchor.db", col);
-    Figure(label + "_anchor_build",
-           std::chrono::duration<double>(Clock::now() - anchorStart).count(), "s", 1,
-           "FTS5 trigram over name, synonyms, ndx1, ndx2; not counted");
+    const std::string anchorReady = folder + "/anchor-built";  // a kept reference's anchor
+    if (!std::filesystem::exists(anchorReady) || !std::filesystem::exists(ready)) {
+        const auto anchorStart = Clock::now();
+        BuildAnchor(ref.Db(), folder + "/anchor.db", col);
+        std::fclose(std::fopen(anchorReady.c_str(), "w"));
+        Figure(label + "_anchor_build",
+               std::chrono::duration<double>(Clock::now() - anchorStart).count(), "s", 1,
+               "FTS5 trigram over name, synonyms, ndx1, ndx2; not counted");
+    }
     orv::Database anchor(folder + "/anchor.db");
 
     const std::string rare = RareWord(anchor, total);
@@ -371,12 +384,15 @@ bool RunCount(int count, std::vector<std::pair<int, ChildRun>>& installs) {
             "select id from (" + AnchorIds(c) + ") order by pname collate RU, id";
         const std::string anchorCount = "select count(*) from (" + AnchorIds(c) + ")";
         int rows = 0;
+        std::vector<double> end;           // End pressed right after the search
         for (int i = 0; i <= runs; ++i) {  // the first of each is a warm-up
             const auto start = Clock::now();
             c.run(ref);
             const auto shown = Clock::now();
             rows = ref.qMain.RecordCount();
             const auto counted = Clock::now();
+            c.run(ref);
+            const double e = TimeMs([&] { ref.qMain.Last(); });
             ref.qMain.SetBatchRows(std::numeric_limits<int>::max(), orv::DataSet::kBatchRows);
             const double w = TimeMs([&] { c.run(ref); });
             ref.qMain.SetBatchRows(orv::DataSet::kFirstRows, orv::DataSet::kBatchRows);
@@ -403,6 +419,7 @@ bool RunCount(int count, std::vector<std::pair<int, ChildRun>>& installs) {
                 firstPage.push_back(Ms(shown - start).count());
                 count_.push_back(Ms(counted - start).count());
                 whole.push_back(w);
+                end.push_back(e);
                 aFirst.push_back(af), aWhole.push_back(aw), aCount.push_back(ac);
                 pFirst.push_back(pf), pWhole.push_back(pw), pCount.push_back(pc);
             }
@@ -438,6 +455,9 @@ bool RunCount(int count, std::vector<std::pair<int, ChildRun>>& installs) {
                sameIds ? "ours, FTS5 and the unindexed statement: the same ids in the same order"
                        : "DIFFERENT ROWS among ours, FTS5 and the unindexed statement");
         Figure(n + "_share", 100.0 * rows / total, "%", 3);
+        Figure(n + "_end_after_search", Median(end), "ms", 2,
+               "the last row current right after the first page; target <= 300");
+        Figure(n + "_end_after_search_to_target", Median(end) / 300.0, "x", 2);
         Figure(n + "_cli_peak_rss", cli.peakMiB, "MB", 1,
                cli.ok ? "orvanta-cli search alone, mapped file included"
                       : "orvanta-cli search FAILED");
@@ -447,12 +467,18 @@ bool RunCount(int count, std::vector<std::pair<int, ChildRun>>& installs) {
     }
 
     const double index = TableBytes(ref.Db(), "substr(name, 1, 7) = 'b_words'");
+    const double plain =
+        TableBytes(ref.Db(), "name = 'b_plain' or name like 'sqlite_autoindex_b_plain%'");
     const double file = TableBytes(ref.Db(), "1");
     const double anchorBytes =
         static_cast<double>(std::filesystem::file_size(folder + "/anchor.db"));
     Figure(label + "_index_size", index / 1e6, "MB", 1);
     Figure(label + "_database_size", file / 1e6, "MB", 1);
     Figure(label + "_index_share", 100.0 * index / file, "%", 1, "target <= 40");
+    Figure(label + "_plain_table_size", plain / 1e6, "MB", 1, "the index words beside b");
+    Figure(label + "_plain_table_share", 100.0 * plain / file, "%", 1);
+    Figure(label + "_index_and_plain_share", 100.0 * (index + plain) / file, "%", 1,
+           "the word index and the narrow table; target <= 40");
     Figure(label + "_fts5_anchor_size", anchorBytes / 1e6, "MB", 1);
     Figure(label + "_index_to_fts5_anchor", index / anchorBytes, "x", 2);
     return same;

@@ -201,6 +201,18 @@ std::int64_t AutomergeOption(Database& db) {
     return st.Step() ? st.ColumnInt(0) : -1;
 }
 
+// The narrow table of the index words holds exactly the rows' own.
+void ExpectPlainColumnsMatchRows(Database& db) {
+    const auto differing = [&](const char* a, const char* b) {
+        Statement st = db.Prepare(std::string("select count(*) from (select id, ndx1, ndx2 from ") +
+                                  a + " except select id, ndx1, ndx2 from " + b + ")");
+        st.Step();
+        return st.ColumnInt(0);
+    };
+    EXPECT_EQ(differing("b", "b_plain"), 0);
+    EXPECT_EQ(differing("b_plain", "b"), 0);
+}
+
 // Every (trigram, row, column) of the index is one that an index filled anew from the rows has,
 // and the other way round (the index's own integrity check does not compare with the rows).
 void ExpectIndexMatchesRows(Database& db) {
@@ -219,6 +231,7 @@ void ExpectIndexMatchesRows(Database& db) {
     EXPECT_EQ(differing("temp.kept", "temp.fresh"), 0);
     EXPECT_EQ(differing("temp.fresh", "temp.kept"), 0);
     db.Exec("drop table temp.kept; drop table temp.fresh; drop table b_check");
+    ExpectPlainColumnsMatchRows(db);
 }
 
 }  // namespace
@@ -280,6 +293,7 @@ TEST(SearchIndex, RandomSearchesFindWhatThePlainStatementsFind) {
 TEST(SearchIndex, AnOlderFileGetsItsIndexWithTheSchemaUpgrade) {
     FixtureReference fx(true);
     fx.Add({{1, "Но-шпа", "Дротаверин"}, {2, "НО-ШПА форте", ""}, {3, "Аспирин", "Но-шпа"}});
+    fx.Exec("update b set ndx1 = 'спазм гладкой мускулатуры', ndx2 = 'спазмолитик' where id = 2");
     // Files of before also carry the wide covering index that the word index replaces.
     fx.Exec("create index b_search on b (pname collate RU, id, synonim, ndx1, ndx2, g, status)");
     Reference ref(fx.dir.str());
@@ -288,6 +302,13 @@ TEST(SearchIndex, AnOlderFileGetsItsIndexWithTheSchemaUpgrade) {
     ASSERT_TRUE(ref.SearchIndexed());
     EXPECT_TRUE(ref.Db().Prepare("select 1 from sqlite_master where name = 'b_search'").Step() ==
                 false);
+    // The narrow table of the index words is made from the rows, and the searches of the index
+    // words read it.
+    ExpectPlainColumnsMatchRows(ref.Db());
+    EXPECT_EQ(Ids(ref.Db(), *UniversalSearchSql("мускул", "pname", true)),
+              (std::vector<std::int64_t>{2}));
+    EXPECT_EQ(Ids(ref.Db(), *UniversalSearchOrderedSql("мускул", "pname", "b_list")),
+              (std::vector<std::int64_t>{2}));
     const std::string sql = *UniversalSearchSql("шпа", "pname", true);
     ASSERT_NE(sql, *UniversalSearchSql("шпа", "pname"));
     EXPECT_EQ(Ids(ref.Db(), sql), (std::vector<std::int64_t>{3, 1, 2}));
@@ -299,6 +320,19 @@ TEST(SearchIndex, AnOlderFileGetsItsIndexWithTheSchemaUpgrade) {
     EXPECT_EQ(Ids(ref.Db(), sql), (std::vector<std::int64_t>{4, 2}));
     EXPECT_EQ(Ids(ref.Db(), *UniversalSearchSql("дрота", "pname", true)),
               (std::vector<std::int64_t>{1}));
+    ref.Db().Exec(
+        "update b set ndx2 = 'миотропный' where id = 2; update b set id = 7 where id = 4");
+    ExpectPlainColumnsMatchRows(ref.Db());
+    EXPECT_EQ(Ids(ref.Db(), *UniversalSearchSql("миотроп", "pname", true)),
+              (std::vector<std::int64_t>{2}));
+
+    // A copy left stale by a missing trigger is made anew by the upgrade.
+    ref.Db().Exec("drop trigger b_plain_au; update b set ndx1 = 'колика' where id = 2");
+    EXPECT_EQ(Ids(ref.Db(), *UniversalSearchSql("колик", "pname", true)).size(), 0u);
+    InitUpd(ref);
+    ExpectPlainColumnsMatchRows(ref.Db());
+    EXPECT_EQ(Ids(ref.Db(), *UniversalSearchSql("колик", "pname", true)),
+              (std::vector<std::int64_t>{2}));
 }
 
 // The check of each row against the word index: the rows its query finds, read once.

@@ -150,12 +150,13 @@ Database::Database(const std::string& path, Mode mode) : path_(path) {
         throw Error("Не удалось открыть базу данных «" + path + "»: " + msg);
     }
     sqlite3_busy_timeout(db_, 5000);
-    // Searches scan the index words of every preparation: reading the file through a memory
-    // map spares a copy of each page, and a larger cache keeps the small indexes in memory.
-    // The map covers the whole file up to the library's own ceiling (SQLITE_MAX_MMAP_SIZE,
-    // 2 GB in Debian's build), which the pragma applies by itself; pages beyond it are read.
-    sqlite3_exec(db_, "pragma mmap_size = 1099511627776; pragma cache_size = -16384", nullptr,
-                 nullptr, nullptr);
+    // Reading the file through a memory map spares a copy of each page, and a larger cache
+    // keeps the small indexes in memory. Every page a search touches in the map stays resident
+    // in the process, though: a map of the whole file showed a search of a common word at the
+    // size of what it read (1.5 GB at 300,000 preparations). A map of the file's first 192 MB
+    // bounds that; pages beyond it are read through the cache.
+    sqlite3_exec(db_, "pragma mmap_size = 201326592; pragma cache_size = -16384", nullptr, nullptr,
+                 nullptr);
     sqlite3_extended_result_codes(db_, 1);
     RegisterJetLike(db_);
     RegisterRussianCollation(db_);

@@ -52,7 +52,8 @@ std::string Reference::InitialListSql() const {
 }
 
 bool Reference::SearchIndexed() {
-    return HasSearchIndex(*db_);
+    // The indexed statements read the index words from the narrow table beside the index.
+    return HasSearchIndex(*db_) && HasPlainColumns(*db_);
 }
 
 int Reference::TotalPreparations() {

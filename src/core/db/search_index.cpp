@@ -73,6 +73,47 @@ std::string DropSql() {
 
 constexpr const char* kWideIndex = "b_search";
 
+std::string PlainTriggersSql() {
+    const std::string t = kPlainColumnsTable;
+    const std::string add =
+        "insert or replace into " + t + " (id, ndx1, ndx2) values (new.id, new.ndx1, new.ndx2);";
+    const std::string remove = "delete from " + t + " where id = old.id;";
+    return "create trigger if not exists " + t + "_ai after insert on b begin " + add +
+           " end;"
+           "create trigger if not exists " +
+           t + "_ad after delete on b begin " + remove +
+           " end;"
+           "create trigger if not exists " +
+           t + "_au after update of id, ndx1, ndx2 on b begin " + remove + add + " end;";
+}
+
+std::string PlainFillSql() {
+    const std::string t = kPlainColumnsTable;
+    return "delete from " + t + "; insert into " + t +
+           " (id, ndx1, ndx2) select id, ndx1, ndx2 from b;";
+}
+
+bool HasPlainTriggers(Database& db) {
+    Statement st = db.Prepare(
+        "select count(*) from sqlite_master where type = 'trigger' and lower(name) in (?, ?, ?)");
+    const std::string t = kPlainColumnsTable;
+    st.Bind(1, t + "_ai");
+    st.Bind(2, t + "_ad");
+    st.Bind(3, t + "_au");
+    return st.Step() && st.ColumnInt(0) == 3;
+}
+
+void EnsurePlainColumns(Database& db) {
+    if (!HasPlainColumns(db)) {
+        InSavepoint(db, "create table " + std::string(kPlainColumnsTable) +
+                            " (id integer primary key, ndx1 text, ndx2 text);" +
+                            PlainTriggersSql() + PlainFillSql());
+    } else if (!HasPlainTriggers(db)) {
+        // Rows written while a trigger was missing may be stale: the copy is made anew.
+        InSavepoint(db, PlainTriggersSql() + PlainFillSql());
+    }
+}
+
 // The index's own defaults, and the level of segments at which it merges a whole level at
 // once while a run holds its merging.
 constexpr int kDefaultAutomerge = 4;
@@ -182,6 +223,14 @@ bool HasSearchIndex(Database& db) {
     return false;
 }
 
+bool HasPlainColumns(Database& db) {
+    for (const auto& t : db.UserTables()) {
+        if (LowerText(t) == kPlainColumnsTable)
+            return true;
+    }
+    return false;
+}
+
 void EnsureSearchIndex(Database& db, const std::string& nameColumn) {
     if (!HasSearchIndex(db))
         InSavepoint(db, CreateSql(nameColumn) + FillSql());
@@ -189,6 +238,7 @@ void EnsureSearchIndex(Database& db, const std::string& nameColumn) {
         InSavepoint(db, DropSql() + CreateSql(nameColumn) + FillSql());
     else if (MergesHeld(db))
         ReleaseSearchIndexMerges(db);
+    EnsurePlainColumns(db);
     DropWideIndex(db);
 }
 
@@ -215,6 +265,10 @@ void RebuildSearchIndex(Database& db, const std::string& nameColumn) {
         InSavepoint(db, FillSql());
     else
         InSavepoint(db, DropSql() + CreateSql(nameColumn) + FillSql());
+    if (HasPlainColumns(db))
+        InSavepoint(db, PlainTriggersSql() + PlainFillSql());
+    else
+        EnsurePlainColumns(db);
 }
 
 }  // namespace orv

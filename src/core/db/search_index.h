@@ -26,11 +26,20 @@ void RegisterSearchIndexFunctions(sqlite3* db);
 // Reads the schema only: safe on a connection that refuses writes.
 bool HasSearchIndex(Database& db);
 
-// Creates and fills the index when the file has none or one of an older form (the schema
-// upgrade); nothing else.
+// The two index word columns of b, copied row by row into a narrow table of their own (kept by
+// triggers, in the transaction of each write of b). A search that must check the index words of
+// most rows reads them there and the names from the list index, never the pages of b, which
+// hold the rows' description texts: a tenth of the reading, and of the memory a mapped file
+// shows. The indexed statements join it as `b_plain` on `b_plain.id = b.id`.
+inline constexpr const char* kPlainColumnsTable = "b_plain";
+// Whether the table is there (the schema only).
+bool HasPlainColumns(Database& db);
+
+// Creates and fills the index, and the narrow table of the index words, when the file has none or
+// one of an older form (the schema upgrade); nothing else.
 void EnsureSearchIndex(Database& db, const std::string& nameColumn);
 
-// Fills the index anew from b, creating it when missing.
+// Fills the index and the narrow table anew from b, creating them when missing.
 void RebuildSearchIndex(Database& db, const std::string& nameColumn);
 
 // The index merges its segments on each commit of a writer, by lumps of up to several hundred

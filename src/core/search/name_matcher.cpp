@@ -283,99 +283,153 @@ class Walker {
 
 }  // namespace
 
-void NameMatcher::Walk(const Graph& g, MatchReason reason, int limit, std::vector<Hit>& hits,
-                       bool keyByKey) const {
-    if (keyStart_.empty())
-        return;
-    Walker w(keyStart_, keyLen_, keyPool_, g.states, kMaxTextLetters + 4);
-    const SubstitutionCosts& sub = Substitution();
-    const auto relax = [&](int* row) {
-        for (const Graph::Edge& e : g.edges) {
-            const int via = row[e.from] + e.cost + (e.ch == 0 ? 0 : e.skip);
-            if (via < row[e.to])
-                row[e.to] = via;
-        }
-    };
-    int* root = w.Row(0);
-    std::fill(root, root + g.states, kInfinite);
-    root[0] = 0;
-    relax(root);
-
-    size_t steps = 0;
-    // Recursion over the depth; a node is [lo, hi) at depth d with its row computed.
+// One walk of the key trie against a typed graph: each node's row is computed from its
+// parent's, a hit recorded where the typed text may end, and the deeper starts visited only
+// while they can still beat what was found.
+class NameMatcher::TrieWalk {
+  public:
+    // A node: the keys [lo, hi) sharing their first d characters, its row computed; bestAbove is
+    // the cost a hit above it already gave.
     struct Frame {
         size_t lo, hi, d;
         int bestAbove;
     };
-    const auto visit = [&](auto&& self, const Frame& f) -> void {
+
+    TrieWalk(const NameMatcher& m, const Graph& g, MatchReason reason, int limit,
+             std::vector<Hit>& hits)
+        : w_(m.keyStart_, m.keyLen_, m.keyPool_, g.states, kMaxTextLetters + 4),
+          g_(g),
+          sub_(Substitution()),
+          reason_(reason),
+          limit_(limit),
+          hits_(hits) {
+        int* root = w_.Row(0);
+        std::fill(root, root + g.states, kInfinite);
+        root[0] = 0;
+        Relax(root);
+    }
+
+    // Each start of a walk key by key gets the budget of steps anew.
+    void Visit(const Frame& f, bool freshBudget) {
+        if (freshBudget)
+            steps_ = 0;
+        Visit(f);
+    }
+
+  private:
+    // The typed characters that may be skipped (or read without a character) from each state.
+    void Relax(int* row) const {
+        for (const Graph::Edge& e : g_.edges) {
+            const int via = row[e.from] + e.cost + (e.ch == 0 ? 0 : e.skip);
+            if (via < row[e.to])
+                row[e.to] = via;
+        }
+    }
+
+    // The end of the keys in [j, hi) that have c at depth d (they are sorted).
+    size_t RangeEnd(size_t j, size_t hi, size_t d, unsigned char c) const {
+        size_t lo = j;
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (w_.Char(mid, d) <= c)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+    // The row of a child: the parent's with the key's next character c (and `before`, the
+    // character ahead of it, for a swapped pair).
+    void ExtendRow(const Frame& f, unsigned char c, int* row) {
+        const int* prev = w_.Row(f.d);
+        const int* prev2 = f.d >= 1 ? w_.Row(f.d - 1) : nullptr;
+        const unsigned char before = f.d >= 1 ? w_.Char(f.lo, f.d - 1) : 0;
+        // A letter of the name missing from the text; a doubled one costs less.
+        const int insert = (c == before || IsSeparator(c)) ? kCheap : kOmission;
+        for (int s = 0; s < g_.states; ++s)
+            row[s] = prev[s] + insert;
+        for (const Graph::Edge& e : g_.edges) {
+            if (e.ch == 0)
+                continue;
+            const int via = prev[e.from] + e.cost + sub_(e.ch, c);
+            if (via < row[e.to])
+                row[e.to] = via;
+        }
+        if (prev2 != nullptr && before != c)
+            AddSwaps(prev2, before, c, row);
+        Relax(row);
+    }
+
+    // Typed "cb" for the key's "bc": from the row two characters up.
+    void AddSwaps(const int* prev2, unsigned char before, unsigned char c, int* row) const {
+        for (const Graph::Pair& p : g_.pairs[c]) {
+            if (p.second != before)
+                continue;
+            const int via = prev2[p.from] + p.cost + kSwap;
+            if (via < row[p.to])
+                row[p.to] = via;
+        }
+    }
+
+    // Records the child [j, end) as a hit when the whole text turns into its start cheaply
+    // enough; the cost its own children must beat.
+    int Record(const Frame& f, size_t j, size_t end, const int* row) {
+        const int done = row[g_.final];
+        int best = f.bestAbove;
+        // An equal cost still counts where a whole name ends: it ranks above a start.
+        const bool ends = w_.Len(j) == f.d + 1;
+        if (done <= limit_ && (done < f.bestAbove || (done == f.bestAbove && ends))) {
+            hits_.push_back({static_cast<std::uint32_t>(j), static_cast<std::uint32_t>(end),
+                             static_cast<std::uint16_t>(f.d + 1), done, reason_, &g_});
+            // A start inside a word at more than a slip may be dropped (see Suggest): the whole
+            // names below it must still be reached.
+            if (ends || done <= kNeighbour)
+                best = done;
+        }
+        return best;
+    }
+
+    void Visit(const Frame& f) {
         size_t j = f.lo;
-        while (j < f.hi && w.Len(j) == f.d)
+        while (j < f.hi && w_.Len(j) == f.d)  // keys that end here have no child
             ++j;
-        const int* prev = w.Row(f.d);
-        const int* prev2 = f.d >= 1 ? w.Row(f.d - 1) : nullptr;
-        const unsigned char before = f.d >= 1 ? w.Char(f.lo, f.d - 1) : 0;
         while (j < f.hi) {
-            if (++steps > kMaxSteps || hits.size() >= kMaxHits)
+            if (++steps_ > kMaxSteps || hits_.size() >= kMaxHits)
                 return;
-            const unsigned char c = w.Char(j, f.d);
-            size_t lo = j, hi = f.hi;
-            while (lo < hi) {  // the end of the keys with c at this depth
-                const size_t mid = lo + (hi - lo) / 2;
-                if (w.Char(mid, f.d) <= c)
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            const size_t end = lo;
-            int* row = w.Row(f.d + 1);
-            // A letter of the name missing from the text; a doubled one costs less.
-            const int insert = (c == before || IsSeparator(c)) ? kCheap : kOmission;
-            for (int s = 0; s < g.states; ++s)
-                row[s] = prev[s] + insert;
-            for (const Graph::Edge& e : g.edges) {
-                if (e.ch == 0)
-                    continue;
-                const int via = prev[e.from] + e.cost + sub(e.ch, c);
-                if (via < row[e.to])
-                    row[e.to] = via;
-            }
-            if (prev2 != nullptr && before != c) {
-                for (const Graph::Pair& p : g.pairs[c]) {  // typed "cb" for "bc"
-                    if (p.second != before)
-                        continue;
-                    const int via = prev2[p.from] + p.cost + kSwap;
-                    if (via < row[p.to])
-                        row[p.to] = via;
-                }
-            }
-            relax(row);
-            const int least = *std::min_element(row, row + g.states);
-            const int done = row[g.final];
-            int best = f.bestAbove;
-            // An equal cost still counts where a whole name ends: it ranks above a start.
-            const bool ends = w.Len(j) == f.d + 1;
-            if (done <= limit && (done < f.bestAbove || (done == f.bestAbove && ends))) {
-                hits.push_back({static_cast<std::uint32_t>(j), static_cast<std::uint32_t>(end),
-                                static_cast<std::uint16_t>(f.d + 1), done, reason, &g});
-                // A start inside a word at more than a slip may be dropped (see Suggest): the
-                // whole names below it must still be reached.
-                if (ends || done <= kNeighbour)
-                    best = done;
-            }
+            const unsigned char c = w_.Char(j, f.d);
+            const size_t end = RangeEnd(j, f.hi, f.d, c);
+            int* row = w_.Row(f.d + 1);
+            ExtendRow(f, c, row);
+            const int least = *std::min_element(row, row + g_.states);
+            const int best = Record(f, j, end, row);
             // Deeper starts only matter when they can beat what this one already gave.
-            if (least <= limit && least <= best && f.d + 1 < w.MaxDepth())
-                self(self, Frame{j, end, f.d + 1, best});
+            if (least <= limit_ && least <= best && f.d + 1 < w_.MaxDepth())
+                Visit(Frame{j, end, f.d + 1, best});
             j = end;
         }
-    };
+    }
+
+    Walker w_;
+    const Graph& g_;
+    const SubstitutionCosts& sub_;
+    MatchReason reason_;
+    int limit_;
+    std::vector<Hit>& hits_;
+    size_t steps_ = 0;
+};
+
+void NameMatcher::Walk(const Graph& g, MatchReason reason, int limit, std::vector<Hit>& hits,
+                       bool keyByKey) const {
+    if (keyStart_.empty())
+        return;
+    TrieWalk walk(*this, g, reason, limit, hits);
     if (!keyByKey) {
-        visit(visit, Frame{0, keyStart_.size(), 0, kInfinite});
+        walk.Visit({0, keyStart_.size(), 0, kInfinite}, true);
         return;
     }
-    for (size_t k = 0; k < keyStart_.size(); ++k) {
-        steps = 0;
-        visit(visit, Frame{k, k + 1, 0, kInfinite});
-    }
+    for (size_t k = 0; k < keyStart_.size(); ++k)
+        walk.Visit({k, k + 1, 0, kInfinite}, true);
 }
 
 void NameMatcher::Clear() {

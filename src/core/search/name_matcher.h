@@ -76,6 +76,7 @@ class NameMatcher {
   private:
     struct Graph;
     struct Hit;
+    class TrieWalk;
     void Walk(const Graph& graph, MatchReason reason, int limit, std::vector<Hit>& hits,
               bool keyByKey) const;
     std::vector<NameCandidate> Suggest(std::string_view text, size_t limit, bool keyByKey) const;

@@ -110,7 +110,8 @@ std::string AllWordsQuery(const std::vector<std::string>& words, const std::stri
 // Rows that may match, by the index: "" when the query cannot narrow anything. `checked` asks
 // for the index to be checked for each row read some other way (in name order) rather than to
 // lead the read: its rows are then read once and each row is looked up among them.
-std::string CandidatesClause(const std::string& query, bool checked = false) {
+std::string CandidatesClause(const std::string& query, bool checked = false,
+                             const std::string& id = "id") {
     if (query.empty())
         return {};
     std::string literal;
@@ -120,18 +121,28 @@ std::string CandidatesClause(const std::string& query, bool checked = false) {
             literal += '\'';
     }
     if (checked)
-        return std::string(kSearchIndexHas) + "(id, '" + literal + "')";
-    return std::string("id in (select rowid from ") + kSearchIndexTable + " where " +
-           kSearchIndexTable + " match '" + literal + "')";
+        return std::string(kSearchIndexHas) + "(" + id + ", '" + literal + "')";
+    return id + " in (select rowid from " + kSearchIndexTable + " where " + kSearchIndexTable +
+           " match '" + literal + "')";
 }
 
+// The rows of b beside their index words in the narrow table: a check of the index words reads
+// that table and, with the list index covering the list's columns, no page of b at all.
 std::string FromB(const std::string& listIndex) {
-    return listIndex.empty() ? "select * from b" : "select * from b indexed by " + listIndex;
+    const std::string plain = kPlainColumnsTable;
+    return std::string("select b.* from b") +
+           (listIndex.empty() ? std::string() : " indexed by " + listIndex) + " join " + plain +
+           " on " + plain + ".id = b.id";
+}
+
+// The index word columns as the statements of FromB name them.
+std::string PlainColumn(const char* column) {
+    return std::string(kPlainColumnsTable) + "." + column;
 }
 
 // Ties of the name (the collation ignores case) keep the order of the name index: by id.
-std::string IndexedOrder(const std::string& nameColumn) {
-    return " order by " + nameColumn + ", id";
+std::string IndexedOrder(const std::string& nameColumn, const std::string& id = "id") {
+    return " order by " + nameColumn + ", " + id;
 }
 
 // Names that start with `word` (as its prefix pattern accepts them, apart from case) lie in one
@@ -212,12 +223,15 @@ std::string NameFilterSql(std::string_view text, const std::string& nameColumn, 
 }
 
 namespace {
-// " where (<the words on any column>)"; "" when the text gives no condition.
-std::string UniversalClause(const std::string& words, const std::string& nameColumn) {
+// " where (<the words on any column>)"; "" when the text gives no condition. `plain` names the
+// index word columns in the narrow table (FromB).
+std::string UniversalClause(const std::string& words, const std::string& nameColumn,
+                            bool plain = false) {
     const std::string joined = JoinEach(
         std::array<std::string, 4>{
             LikeCondition(words, nameColumn, false), LikeCondition(words, "synonim", false),
-            LikeCondition(words, "ndx1", false), LikeCondition(words, "ndx2", false)},
+            LikeCondition(words, plain ? PlainColumn("ndx1") : "ndx1", false),
+            LikeCondition(words, plain ? PlainColumn("ndx2") : "ndx2", false)},
         " or ");
     if (!EndsWith(joined, " or "))
         return {};
@@ -229,15 +243,15 @@ std::optional<std::string> UniversalSearchOrderedSql(std::string_view text,
                                                      const std::string& nameColumn,
                                                      const std::string& listIndex, bool checked) {
     const std::string words = " " + LinesToWords(text);
-    const std::string clause = UniversalClause(words, nameColumn);
+    const std::string clause = UniversalClause(words, nameColumn, true);
     if (clause.empty())
         return std::nullopt;
     const std::string candidates =
-        checked ? CandidatesClause(AllWordsQuery(LikeWords(words, false), ""), true)
+        checked ? CandidatesClause(AllWordsQuery(LikeWords(words, false), ""), true, "b.id")
                 : std::string();
     const std::string where =
         candidates.empty() ? clause : " where " + candidates + " and" + clause.substr(6);
-    return FromB(listIndex) + where + IndexedOrder(nameColumn);
+    return FromB(listIndex) + where + IndexedOrder(nameColumn, "b.id");
 }
 
 std::optional<std::string> UniversalSearchSql(std::string_view text, const std::string& nameColumn,
@@ -248,10 +262,12 @@ std::optional<std::string> UniversalSearchSql(std::string_view text, const std::
         return std::nullopt;
     // The same words on every column: a row has them all in one of its columns.
     const std::string candidates =
-        indexed ? CandidatesClause(AllWordsQuery(LikeWords(words, false), "")) : std::string();
+        indexed ? CandidatesClause(AllWordsQuery(LikeWords(words, false), ""), false, "b.id")
+                : std::string();
     if (!candidates.empty())
-        return "select * from b  where " + candidates + " and" + clause.substr(6) +
-               IndexedOrder(nameColumn);
+        return FromB("") + " where " + candidates + " and" +
+               UniversalClause(words, nameColumn, true).substr(6) +
+               IndexedOrder(nameColumn, "b.id");
     return "select * from b " + clause + " order by " + nameColumn;
 }
 
@@ -317,14 +333,17 @@ std::string ExtendedCondition(const std::string& text, const std::string& column
     return LikeCondition(" " + LinesToWords(text), column, false);
 }
 
-// "<each criterion's condition> and " ...; "" when no criterion gives one.
-std::string ExtendedJoined(const ExtendedCriteria& criteria, const std::string& nameColumn) {
-    const std::string joined =
-        JoinEach(std::array<std::string, 4>{ExtendedCondition(criteria.name, nameColumn),
-                                            ExtendedCondition(criteria.synonyms, "synonim"),
-                                            ExtendedCondition(criteria.indications, "ndx1"),
-                                            ExtendedCondition(criteria.action, "ndx2")},
-                 " and ");
+// "<each criterion's condition> and " ...; "" when no criterion gives one. `plain` names the
+// index word columns in the narrow table (FromB).
+std::string ExtendedJoined(const ExtendedCriteria& criteria, const std::string& nameColumn,
+                           bool plain = false) {
+    const std::string joined = JoinEach(
+        std::array<std::string, 4>{
+            ExtendedCondition(criteria.name, nameColumn),
+            ExtendedCondition(criteria.synonyms, "synonim"),
+            ExtendedCondition(criteria.indications, plain ? PlainColumn("ndx1") : "ndx1"),
+            ExtendedCondition(criteria.action, plain ? PlainColumn("ndx2") : "ndx2")},
+        " and ");
     return EndsWith(joined, " and ") ? joined : std::string();
 }
 }  // namespace
@@ -332,16 +351,17 @@ std::string ExtendedJoined(const ExtendedCriteria& criteria, const std::string& 
 std::optional<std::string> ExtendedSearchOrderedSql(const ExtendedCriteria& criteria,
                                                     const std::string& nameColumn,
                                                     const std::string& listIndex, bool checked) {
-    const std::string joined = ExtendedJoined(criteria, nameColumn);
+    const std::string joined = ExtendedJoined(criteria, nameColumn, true);
     if (joined.empty())
         return std::nullopt;
     // A condition on the name is checked from the name index itself, before any row is read:
     // that costs less than the word index's query over the common words of the other criteria.
-    const std::string candidates = checked && ExtendedCondition(criteria.name, nameColumn).empty()
-                                       ? CandidatesClause(ExtendedQuery(criteria, nameColumn), true)
-                                       : std::string();
+    const std::string candidates =
+        checked && ExtendedCondition(criteria.name, nameColumn).empty()
+            ? CandidatesClause(ExtendedQuery(criteria, nameColumn), true, "b.id")
+            : std::string();
     return FromB(listIndex) + "  where " + (candidates.empty() ? "" : candidates + " and ") +
-           joined + " id>0 " + IndexedOrder(nameColumn);
+           joined + " b.id>0 " + IndexedOrder(nameColumn, "b.id");
 }
 
 std::optional<std::string> ExtendedSearchSql(const ExtendedCriteria& criteria,
@@ -350,10 +370,12 @@ std::optional<std::string> ExtendedSearchSql(const ExtendedCriteria& criteria,
     if (joined.empty())
         return std::nullopt;
     const std::string candidates =
-        indexed ? CandidatesClause(ExtendedQuery(criteria, nameColumn)) : std::string();
+        indexed ? CandidatesClause(ExtendedQuery(criteria, nameColumn), false, "b.id")
+                : std::string();
     if (!candidates.empty())
-        return "select * from b  where " + candidates + " and " + joined + " id>0 " +
-               IndexedOrder(nameColumn);
+        return FromB("") + "  where " + candidates + " and " +
+               ExtendedJoined(criteria, nameColumn, true) + " b.id>0 " +
+               IndexedOrder(nameColumn, "b.id");
     return "select * from b  where " + joined + " id>0  order by " + nameColumn;
 }
 

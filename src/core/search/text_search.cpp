@@ -99,11 +99,12 @@ CommandResult TextSearchWithin(Reference& ref, const std::string& listSql, std::
     if (!section.empty())
         columns.push_back(section);
     const std::string query = *FormQuery(text, columns, WordForms::Shared());
-    // The list statements start "select * from b where": the condition goes first.
+    // The list statements read b (joined with the narrow table of the index words when
+    // indexed) up to " where ": the condition goes first, on b's id.
     const size_t where = listSql.find(" where ");
     if (where == std::string::npos)
         throw Error("Не удалось добавить условие поиска по тексту описания");
-    const std::string sql = listSql.substr(0, where + 7) + "id in (select rowid from " +
+    const std::string sql = listSql.substr(0, where + 7) + "b.id in (select rowid from " +
                             kFormIndexTable + " where " + kFormIndexTable + " match '" + query +
                             "') and " + listSql.substr(where + 7);
     return Run(ref, sql, text, status);

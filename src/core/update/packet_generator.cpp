@@ -350,6 +350,7 @@ struct NameTables {
             p.push_back(Utf8ToCp1251(v));
         return p;
     }();
+    Pool codas = Cp({"н", "р", "л", "с", "м", "к", "т", "в", "ль", "рк", "нт", "ст"});
     Pool endings = Cp({"ин", "ол", "екс", "ан", "амид", "аза", "ил", "он", "ат", "ен", "ит", "ум",
                        "акс", "ифен", "ал", "ор", "ис", "а"});
     Pool innEndings =
@@ -421,8 +422,12 @@ std::string Syllables(Rng& r) {
     const NameTables& t = Names();
     const size_t u = r.Below(20);
     const int parts = u < 2 ? 1 : u < 13 ? 2 : u < 19 ? 3 : 4;
-    std::string n;
-    for (int i = 0; i < parts; ++i)
+    std::string n = Pick(r, t.syllables);
+    // Mostly a closed first syllable: from open syllables alone, one name in eight had
+    // another that differed only in its first letter, where real names seldom do.
+    if (r.Below(4) != 0)
+        n += Pick(r, t.codas);
+    for (int i = 1; i < parts; ++i)
         n += Pick(r, t.syllables);
     return n;
 }
