@@ -32,7 +32,7 @@ check() {
     local size=$1 scale=$2 palette=$3
     rm -f "$work/displayfd"
     exec 3>"$work/displayfd"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    Xvfb -noreset -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 150); do
         [ -s "$work/displayfd" ] && break

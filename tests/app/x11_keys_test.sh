@@ -28,7 +28,7 @@ cli="$bin/orvanta-cli"
 "$cli" settings --dir "$work/app" set checkup False >/dev/null || fail "settings"
 
 exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -noreset -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/displayfd" ] && break

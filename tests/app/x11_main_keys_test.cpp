@@ -72,8 +72,10 @@ struct XServer {
         if (pipe(fds) != 0)
             return false;
         const std::string exe = xvfb.toStdString(), fd = std::to_string(fds[1]);
-        std::vector<std::string> args{exe, "-displayfd",   fd,          "-screen",
-                                      "0", "1280x1024x24", "-nolisten", "tcp"};
+        // -noreset: without it the server resets whenever its last client leaves (after
+        // xdpyinfo, after setxkbmap), forgetting the layout and refusing clients meanwhile.
+        std::vector<std::string> args{exe, "-noreset",     "-displayfd", fd,   "-screen",
+                                      "0", "1280x1024x24", "-nolisten",  "tcp"};
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());

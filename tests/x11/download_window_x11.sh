@@ -22,7 +22,7 @@ for k in 2 3 4; do
 done
 
 exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp &
+Xvfb -noreset -displayfd 3 -screen 0 1280x800x24 -nolisten tcp &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n1 "$work/display")

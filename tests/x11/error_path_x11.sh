@@ -13,12 +13,12 @@ cp "$bin/orvanta" "$bin/source.bin" "$bin/help.htm" "$work/"
 
 # Our own display: ORVANTA_TEST_DISPLAY, or the first free one the server picks.
 if [ -n "${ORVANTA_TEST_DISPLAY:-}" ]; then
-    Xvfb "$ORVANTA_TEST_DISPLAY" -screen 0 1280x800x24 -nolisten tcp &
+    Xvfb -noreset "$ORVANTA_TEST_DISPLAY" -screen 0 1280x800x24 -nolisten tcp &
     xvfb=$!
     export DISPLAY=$ORVANTA_TEST_DISPLAY
 else
     exec 3<> "$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp &
+    Xvfb -noreset -displayfd 3 -screen 0 1280x800x24 -nolisten tcp &
     xvfb=$!
     for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
     export DISPLAY=:$(head -n1 "$work/display")
