@@ -14,6 +14,7 @@
 
 #include "app/common/error_box.h"
 #include "app/common/program_state.h"
+#include "app/common/qt_text.h"
 #include "app/common/wait_cursor.h"
 #include "app/common/yes_no_dialog.h"
 #include "app/update/download_window.h"
@@ -39,13 +40,6 @@
 namespace orv::app {
 
 namespace {
-
-QString Q(const char* s) {
-    return QString::fromUtf8(s);
-}
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // An installation failure the installer has already shown: the command just ends.
 struct AlreadyReported {};
