@@ -8,15 +8,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/common/qt_text.h"
 #include "app/search/search_commands.h"
 #include "app/search/section_choice.h"
 
 namespace orv::app {
 
 namespace {
-QString Q(const char* s) {
-    return QString::fromUtf8(s);
-}
 QGroupBox* Framed(const char* caption, QWidget* inner, QWidget* parent) {
     auto* box = new QGroupBox(Q(caption), parent);
     auto* l = new QVBoxLayout(box);

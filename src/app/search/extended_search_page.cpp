@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/common/qt_text.h"
 #include "app/search/criteria_keys.h"
 #include "app/search/search_commands.h"
 #include "app/search/section_choice.h"
@@ -17,9 +18,6 @@
 namespace orv::app {
 
 namespace {
-QString Q(const char* s) {
-    return QString::fromUtf8(s);
-}
 QPlainTextEdit* CriteriaMemo(QWidget* parent) {
     auto* m = new QPlainTextEdit(parent);
     m->setLineWrapMode(QPlainTextEdit::NoWrap);

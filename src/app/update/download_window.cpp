@@ -8,18 +8,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/common/qt_text.h"
 #include "net/net_texts.h"
 #include "update/packet_engine.h"
 #include "util/error.h"
 #include "util/stop_signal.h"
 
 namespace orv::app {
-
-namespace {
-QString Q(const char* s) {
-    return QString::fromUtf8(s);
-}
-}  // namespace
 
 DownloadWindow::DownloadWindow(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -14,6 +15,7 @@
 
 #include "app/common/error_box.h"
 #include "app/common/program_state.h"
+#include "app/common/qt_text.h"
 #include "app/common/wait_cursor.h"
 #include "app/common/yes_no_dialog.h"
 #include "app/update/download_window.h"
@@ -39,13 +41,6 @@
 namespace orv::app {
 
 namespace {
-
-QString Q(const char* s) {
-    return QString::fromUtf8(s);
-}
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // An installation failure the installer has already shown: the command just ends.
 struct AlreadyReported {};
@@ -140,6 +135,13 @@ InetUpdateWindow::InetUpdateWindow(ProgramState& state, const SettingsTarget& se
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Button5, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+    // A check box clicked (or set) is a packet chosen or left out of the next run.
+    connect(lv, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        const int row = lv->indexOfTopLevelItem(item);
+        if (showing_ || column != 0 || row < 0)
+            return;
+        run_.SetMarked(static_cast<std::size_t>(row), item->checkState(0) == Qt::Checked);
+    });
 
     reportError = [this](const QString& text) { ShowErrorBox(isVisible() ? this : nullptr, text); };
     reportConnectionError = [this](const QString& text) {
@@ -208,7 +210,7 @@ void InetUpdateWindow::FormShow() {
     Button1->setEnabled(true);
     Button4->setEnabled(true);
     Button5->setText(QStringLiteral("Закрыть"));
-    lv->clear();
+    ListPackets({});
 }
 
 void InetUpdateWindow::reject() {
@@ -223,8 +225,26 @@ void InetUpdateWindow::Status(const QString& text) {
         progressLine(text);
 }
 
-bool InetUpdateWindow::Marked(QTreeWidgetItem* item) const {
-    return item->checkState(0) == Qt::Checked;
+void InetUpdateWindow::ListPackets(const std::vector<ServerPacket>& list) {
+    run_.Reset(list);
+    const QScopedValueRollback<bool> showing(showing_, true);
+    lv->clear();
+    for (std::size_t i = 0; i < run_.Size(); ++i) {
+        const ServerPacket& p = run_.At(i).listed;
+        auto* item = new QTreeWidgetItem(lv);
+        item->setText(0, QString::number(p.number));
+        item->setText(1, Q(p.sizeText));
+        item->setText(2, p.installed ? Q(kStatusInstalled) : QString());
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    }
+    ShowMarks();
+}
+
+void InetUpdateWindow::ShowMarks() {
+    const QScopedValueRollback<bool> showing(showing_, true);
+    for (std::size_t i = 0; i < run_.Size(); ++i)
+        lv->topLevelItem(static_cast<int>(i))
+            ->setCheckState(0, run_.At(i).marked ? Qt::Checked : Qt::Unchecked);
 }
 
 void InetUpdateWindow::Timer1Timer() {
@@ -275,16 +295,7 @@ void InetUpdateWindow::Timer1Timer() {
         if (!Trim(answer).empty()) {
             // An answer that lists nothing is the server's fault, not "nothing new".
             const std::vector<ServerPacket> list = RequirePacketList(answer, installed);
-            lv->clear();
-            for (const ServerPacket& p : list) {
-                auto* item = new QTreeWidgetItem(lv);
-                item->setText(0, QString::number(p.number));
-                item->setText(1, Q(p.sizeText));
-                item->setText(2, p.installed ? Q(kStatusInstalled) : QString());
-                item->setData(1, Qt::UserRole, p.size);
-                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                item->setCheckState(0, p.marked ? Qt::Checked : Qt::Unchecked);
-            }
+            ListPackets(list);
         }
         Status(Q(kStatusReady));
     } catch (const ListRequestError&) {
@@ -317,126 +328,148 @@ void InetUpdateWindow::Timer1Timer() {
         Button4Click();
 }
 
-bool InetUpdateWindow::Installed(QTreeWidgetItem* item) const {
-    return item->text(2) == Q(kStatusInstalled);
-}
-
 void InetUpdateWindow::Button1Click() {
-    // An installed packet would end the run at "уже установлен" before the new ones.
-    std::vector<int> passed;
-    for (int i = 0; i < lv->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lv->topLevelItem(i);
-        const bool installed = Installed(item);
-        item->setCheckState(0, installed ? Qt::Unchecked : Qt::Checked);
-        if (installed)
-            passed.push_back(item->text(0).toInt());
-    }
+    const std::vector<int> passed = run_.MarkAllNew();
+    ShowMarks();
     if (!passed.empty())
         Status(Q(PassedOverNote(passed)));
 }
 
-void InetUpdateWindow::InstallFromDisk(QTreeWidgetItem* item, int number) {
-    Status(Q(InstallingStatus(number)));
-    if (!installer_.Install(PacketFilePath(state_.Ref().Dir(), number)))
-        throw AlreadyReported{};
-    item->setCheckState(0, Qt::Unchecked);
-}
-
 void InetUpdateWindow::Button4Click() {
     try {
-        if (lv->topLevelItemCount() == 0)
-            throw Error(kNoPackets);
-        WaitCursor wait;
-        download_.ClearCancelled();
-        Reference& ref = state_.Ref();
-        const std::string server = UpdateServerAddress();
-        const std::string client = ClientIdentifier(ref.Db());
-        std::vector<int> passed;
-        for (int i = 0; i < lv->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = lv->topLevelItem(i);
-            const int number = item->text(0).toInt();
-            if (download_.Cancelled()) {
-                Status(Q(kStatusStopped));
-                throw Error(kUpdateStopped);
-            }
-            if (Marked(item) && Installed(item)) {
-                // Marked by hand: installing it again would refuse, and stop the run there.
-                item->setCheckState(0, Qt::Unchecked);
-                passed.push_back(number);
-                Status(Q(PassedOverNote(passed)));
-            }
-            if (!Marked(item))
-                continue;
-            repaint();
-            expectedSize_ = item->data(1, Qt::UserRole).toLongLong();
-            const std::string path = PacketFilePath(ref.Dir(), number);
-            if (FileExists(path)) {
-                // A damaged copy would fail on every run: kept aside, the packet is fetched again.
-                const std::string damage = PacketFileDamage(path, number);
-                if (!damage.empty()) {
-                    SetDamagedPacketAside(path);
-                    const QString damaged = Q(DamagedPacketNote(number, damage));
-                    Status(damaged);
-                    if (!state_.Unattended())
-                        QMessageBox::warning(this, Q(kInetUpdateCaption), damaged);
-                }
-            }
-            if (FileExists(path)) {
-                bool install = state_.Unattended();
-                if (!install) {
-                    yon_.SetMessage(Q(AlreadyDownloadedText(number)), Q(kInstallNowQuestion));
-                    install = yon_.Ask() == 1;
-                }
-                if (install)
-                    InstallFromDisk(item, number);
-            }
-            if (Marked(item)) {
-                Status(Q(DownloadingStatus(number)));
-                DownloadRequest request;
-                request.object = PacketRequestPath(client, number);
-                request.url = server + request.object;
-                request.tempFile = ref.FilePath("upd.pckt");
-                request.finalFile = path;
-                request.expectedSize = expectedSize_;
-                request.packet = number;
-                request.proxy = ProxyFromSettings(settings_);
-                // With no proxy the download takes the system's configured access.
-                download_.setWindowTitle(Q(DownloadWindowCaption(number)));
-                try {
-                    download_.DownloadFile(request);
-                    download_.Wait(state_.Unattended());
-                } catch (const std::exception&) {
-                    // The packets fetched before the failing one are still installed.
-                    for (int k = i; k < lv->topLevelItemCount(); ++k)
-                        lv->topLevelItem(k)->setCheckState(0, Qt::Unchecked);
-                    ApplyPackets();
-                    throw;
-                }
-                if (download_.Cancelled()) {
-                    Status(Q(kStatusStopped));
-                    throw Error(kUpdateStopped);
-                }
-                if (progressLine)
-                    progressLine(download_.ProgressText());
-                if (note && download_.Last() != nullptr)
-                    note(DownloadedNote(*download_.Last()));
-            }
-        }
-        ApplyPackets();
+        DownloadAndInstallMarked();
     } catch (const AlreadyReported&) {
-        if (unseen_)
-            EndSession();
+        EndUnseenSession();
         if (state_.Unattended() && installEnded)
             installEnded();
         return;
     } catch (const std::exception& e) {
-        if (unseen_)
-            EndSession();
+        EndUnseenSession();
         reportError(QString::fromUtf8(e.what()));
         return;
     }
+    EndUnseenSession();
+    FinishRun();
+}
+
+void InetUpdateWindow::DownloadAndInstallMarked() {
+    if (run_.Size() == 0)
+        throw Error(kNoPackets);
+    WaitCursor wait;
+    download_.ClearCancelled();
+    run_.BeginRun();
+    const Source source{UpdateServerAddress(), ClientIdentifier(state_.Ref().Db())};
+    // Every marked packet is fetched first, each in its own showing of the download window;
+    // the installs follow, one by one.
+    for (std::size_t i = 0; i < run_.Size(); ++i) {
+        ThrowIfStopped();
+        PassOverIfInstalled(i);
+        if (run_.At(i).marked)
+            FetchPacket(i, source);
+    }
+    ApplyPackets();
+}
+
+void InetUpdateWindow::ThrowIfStopped() {
+    if (download_.Cancelled()) {
+        Status(Q(kStatusStopped));
+        throw Error(kUpdateStopped);
+    }
+}
+
+void InetUpdateWindow::PassOverIfInstalled(std::size_t i) {
+    // Marked by hand: installing it again would refuse, and stop the run there.
+    if (!run_.PassOverInstalled(i))
+        return;
+    ShowMarks();
+    Status(Q(PassedOverNote(run_.PassedOver())));
+}
+
+void InetUpdateWindow::FetchPacket(std::size_t i, const Source& source) {
+    repaint();
+    const int number = run_.At(i).listed.number;
+    expectedSize_ = run_.At(i).listed.size;
+    const std::string path = PacketFilePath(state_.Ref().Dir(), number);
+    if (FileExists(path))
+        SetDamagedCopyAside(path, number);
+    if (FileExists(path) && InstallCopyOnDisk(number))
+        InstallFromDisk(i, path);
+    if (run_.At(i).marked)
+        Download(i, source, path);
+}
+
+void InetUpdateWindow::SetDamagedCopyAside(const std::string& path, int number) {
+    // A damaged copy would fail on every run: kept aside, the packet is fetched again.
+    const std::string damage = PacketFileDamage(path, number);
+    if (damage.empty())
+        return;
+    orv::SetDamagedPacketAside(path);
+    const QString damaged = Q(DamagedPacketNote(number, damage));
+    Status(damaged);
+    if (!state_.Unattended())
+        QMessageBox::warning(this, Q(kInetUpdateCaption), damaged);
+}
+
+bool InetUpdateWindow::InstallCopyOnDisk(int number) {
+    if (state_.Unattended())
+        return true;
+    yon_.SetMessage(Q(AlreadyDownloadedText(number)), Q(kInstallNowQuestion));
+    return yon_.Ask() == 1;
+}
+
+void InetUpdateWindow::InstallFromDisk(std::size_t i, const std::string& path) {
+    Status(Q(InstallingStatus(run_.At(i).listed.number)));
+    const bool ok = installer_.Install(path);
+    run_.InstallEnded(i, ok);
+    if (!ok)
+        throw AlreadyReported{};
+    run_.InstalledFromDisk(i);
+    ShowMarks();
+}
+
+DownloadRequest InetUpdateWindow::PacketRequest(const Source& source, int number,
+                                                const std::string& path) const {
+    DownloadRequest request;
+    request.object = PacketRequestPath(source.client, number);
+    request.url = source.server + request.object;
+    request.tempFile = state_.Ref().FilePath("upd.pckt");
+    request.finalFile = path;
+    request.expectedSize = expectedSize_;
+    request.packet = number;
+    // With no proxy the download takes the system's configured access.
+    request.proxy = ProxyFromSettings(settings_);
+    return request;
+}
+
+void InetUpdateWindow::Download(std::size_t i, const Source& source, const std::string& path) {
+    const int number = run_.At(i).listed.number;
+    Status(Q(DownloadingStatus(number)));
+    const DownloadRequest request = PacketRequest(source, number, path);
+    download_.setWindowTitle(Q(DownloadWindowCaption(number)));
+    try {
+        download_.DownloadFile(request);
+        download_.Wait(state_.Unattended());
+    } catch (const std::exception&) {
+        // The packets fetched before the failing one are still installed.
+        run_.DownloadFailed(i);
+        ShowMarks();
+        ApplyPackets();
+        throw;
+    }
+    ThrowIfStopped();
+    run_.Downloaded(i);
+    if (progressLine)
+        progressLine(download_.ProgressText());
+    if (note && download_.Last() != nullptr)
+        note(DownloadedNote(*download_.Last()));
+}
+
+void InetUpdateWindow::EndUnseenSession() {
     if (unseen_)
         EndSession();
+}
+
+void InetUpdateWindow::FinishRun() {
     if (state_.Unattended()) {
         if (endProgram)
             endProgram();
@@ -447,21 +480,17 @@ void InetUpdateWindow::Button4Click() {
 }
 
 int InetUpdateWindow::NewestListed() const {
-    int newest = 0;
-    for (int i = 0; i < lv->topLevelItemCount(); ++i)
-        newest = std::max(newest, lv->topLevelItem(i)->text(0).toInt());
-    return newest;
+    return run_.Newest();
 }
 
 void InetUpdateWindow::ApplyPackets() {
     const std::string dir = state_.Ref().Dir();
-    for (int i = 0; i < lv->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lv->topLevelItem(i);
-        if (!Marked(item))
-            continue;
-        const int number = item->text(0).toInt();
+    for (const std::size_t i : run_.ToInstall()) {
+        const int number = run_.At(i).listed.number;
         Status(Q(InstallingStatus(number)));
-        if (!installer_.Install(PacketFilePath(dir, number)))
+        const bool ok = installer_.Install(PacketFilePath(dir, number));
+        run_.InstallEnded(i, ok);
+        if (!ok)
             throw AlreadyReported{};
         Status(Q(InstalledStatus(number)));
     }

@@ -9,16 +9,18 @@
 #include <memory>
 #include <string>
 
+#include "app/update/inet_run_state.h"
+
 class QLabel;
 class QPushButton;
 class QStatusBar;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace orv {
 class SettingsTarget;
 class UpdateLock;
 struct ProxySettings;
+struct DownloadRequest;
 }  // namespace orv
 
 namespace orv::app {
@@ -88,9 +90,26 @@ class InetUpdateWindow : public QDialog {
 
   private:
     void Status(const QString& text);
-    bool Marked(QTreeWidgetItem* item) const;
-    bool Installed(QTreeWidgetItem* item) const;  // "подгружен"
-    void InstallFromDisk(QTreeWidgetItem* item, int number);
+    // The list's rows and check boxes from run_.
+    void ListPackets(const std::vector<ServerPacket>& list);
+    void ShowMarks();
+    // The steps of "Скачать и обновить...": every marked packet fetched (or installed from
+    // its copy on disk), then the fetched ones installed.
+    void DownloadAndInstallMarked();
+    void ThrowIfStopped();
+    void PassOverIfInstalled(std::size_t i);
+    struct Source {  // where this run's packets come from, named once per run
+        std::string server;
+        std::string client;
+    };
+    void FetchPacket(std::size_t i, const Source& source);
+    void SetDamagedCopyAside(const std::string& path, int number);
+    bool InstallCopyOnDisk(int number);
+    void InstallFromDisk(std::size_t i, const std::string& path);
+    void Download(std::size_t i, const Source& source, const std::string& path);
+    DownloadRequest PacketRequest(const Source& source, int number, const std::string& path) const;
+    void EndUnseenSession();
+    void FinishRun();
     // One run at a time, in this process and (through the update lock) across processes.
     bool BeginSession(bool unseen);
     void EndSession();
@@ -106,6 +125,8 @@ class InetUpdateWindow : public QDialog {
     bool unseen_ = false;
     std::shared_ptr<UpdateLock> lock_;
     long long expectedSize_ = 0;
+    InetRunState run_;
+    bool showing_ = false;  // ShowMarks at work: the check boxes follow run_, not the reverse
 };
 
 }  // namespace orv::app

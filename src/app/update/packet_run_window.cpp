@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/common/error_box.h"
+#include "app/common/qt_text.h"
 #include "app/common/run_reported.h"
 #include "app/common/wait_cursor.h"
 #include "app/update/packet_core.h"
@@ -19,12 +20,6 @@
 #include "util/stop_signal.h"
 
 namespace orv::app {
-
-namespace {
-QString Q(const char* s) {
-    return QString::fromUtf8(s);
-}
-}  // namespace
 
 PacketRunWindow::PacketRunWindow(UpdateHost& host, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), host_(host) {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/common/error_box.h"
+#include "app/common/qt_text.h"
 #include "app/common/run_reported.h"
 #include "app/common/wait_cursor.h"
 #include "app/update/packet_core.h"
@@ -22,12 +23,6 @@
 #include "update/packet_engine.h"
 
 namespace orv::app {
-
-namespace {
-QString Q(const char* s) {
-    return QString::fromUtf8(s);
-}
-}  // namespace
 
 PacketStatsWindow::PacketStatsWindow(UpdateHost& host, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), host_(host) {

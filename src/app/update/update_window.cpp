@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/common/error_box.h"
+#include "app/common/qt_text.h"
 #include "app/common/run_reported.h"
 #include "app/common/wait_cursor.h"
 #include "app/update/check_update_files.h"
@@ -30,9 +31,6 @@
 namespace orv::app {
 
 namespace {
-QString Q(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // Icons and type names from the file name alone: no file is opened to sniff its content.
 class NameOnlyIconProvider : public QAbstractFileIconProvider {
