@@ -37,10 +37,7 @@ InternetUpdate::InternetUpdate(ProgramState& state, MainWindow& main,
                                LocalWindows& local)
     : state_(state), main_(main), settings_(settings), local_(local) {
     installer_ = std::make_unique<EngineInstaller>(local, *local.engine);
-    local.engine->reportError = [this](const QString& t) { Report(t); };
-    local.engine->note = [this](const std::string& line) { Log(line); };
-    local.openInternetUpdate = [this] { OpenModal(); };
-    local.checkPeriodChanged = [this](int hours) { SetCheckPeriod(hours); };
+    local.SetRunHost(this);
     download = new DownloadWindow(&main);
     window = new InetUpdateWindow(state, settings, *download, yon, *installer_, this, &main);
     check = new UpdateCheck(state, settings, this, &main);
@@ -130,6 +127,14 @@ void InternetUpdate::EndBackgroundRun(int code) {
     if (code != 0 && tray)
         tray->Progress(QString::fromStdString("Проверка обновлений не удалась: " + check->failure));
     End(code);
+}
+
+void InternetUpdate::OpenInternetUpdate() {
+    OpenModal();
+}
+
+void InternetUpdate::CheckPeriodChanged(int hours) {
+    SetCheckPeriod(hours);
 }
 
 void InternetUpdate::EndProcess() {
@@ -351,6 +356,7 @@ void InternetUpdate::PeriodicCheck() {
 }
 
 InternetUpdate::~InternetUpdate() {
+    local_.SetRunHost(nullptr);  // the local windows may outlive it
     if (log_)
         CopyLogTo(nullptr);
 }

@@ -11,6 +11,7 @@
 #include "app/update/inet_update_host.h"
 #include "app/update/tray_host.h"
 #include "app/update/update_check_host.h"
+#include "app/update/update_run_host.h"
 
 class QLocalSocket;
 class QTimer;
@@ -33,7 +34,10 @@ class BackgroundTray;
 class LocalWindows;
 
 // Hosts its own update window, start-up decision and tray (privately: nobody else calls them).
-class InternetUpdate : private InetUpdateHost, private UpdateCheckHost, private TrayHost {
+class InternetUpdate : private InetUpdateHost,
+                       private UpdateCheckHost,
+                       private TrayHost,
+                       private UpdateRunHost {
   public:
     // Fills the update window's "Обновить из Интернета..."; installs through the packet
     // engine's window of `local`.
@@ -74,7 +78,7 @@ class InternetUpdate : private InetUpdateHost, private UpdateCheckHost, private 
     std::unique_ptr<BackgroundTray> tray;
 
   private:
-    // InetUpdateHost.
+    // InetUpdateHost (ReportError and Note: UpdateRunHost's too).
     void ShowStatus(const QString& text) override;
     void ProgressLine(const QString& text) override;
     void ReportError(const QString& text) override;
@@ -89,6 +93,9 @@ class InternetUpdate : private InetUpdateHost, private UpdateCheckHost, private 
     void EndBackgroundRun(int code) override;
     // TrayHost.
     void EndProcess() override;
+    // UpdateRunHost.
+    void OpenInternetUpdate() override;
+    void CheckPeriodChanged(int hours) override;
 
     void StartHanded();
     // The handed update ended (`code` 1 with `text` on a failure); the result is the
