@@ -17,6 +17,7 @@
 
 #include "app/app_fixture.h"
 #include "app/app_test_main.h"
+#include "app/common/error_box.h"
 #include "app/common/yes_no_dialog.h"
 #include "app/shell/local_windows.h"
 #include "app/update/background_tray.h"
@@ -24,7 +25,9 @@
 #include "app/update/inet_update_window.h"
 #include "app/update/internet_update.h"
 #include "app/update/packet_run_window.h"
+#include "app/update/tray_host.h"
 #include "app/update/update_check.h"
+#include "app/update/update_check_host.h"
 #include "app/update/update_texts.h"
 #include "net/download.h"
 #include "net/net_texts.h"
@@ -75,6 +78,21 @@ QTimer* WhenModal(F answer) {
     poll->start();
     return poll;
 }
+
+// What the start-up decision asked for last.
+struct DecisionSeen : UpdateCheckHost {
+    QString opened;
+    void OpenUpdate() override { opened = QStringLiteral("update"); }
+    void RunUnseen() override { opened = QStringLiteral("unseen"); }
+    void OpenSettings() override { opened = QStringLiteral("settings"); }
+    void EndBackgroundRun(int /*code*/) override { opened = QStringLiteral("end"); }
+};
+
+// Counts the tray's ends of the process, which go no further.
+struct TrayEnds : TrayHost {
+    int ended = 0;
+    void EndProcess() override { ++ended; }
+};
 
 void ClickButton(QWidget* w, const QString& name) {
     auto* b = w->findChild<QPushButton*>(name);
@@ -235,9 +253,11 @@ class InetUpdateTest : public QObject {
         app::InternetUpdate& inet = *f.windows->inet;
         app::InetUpdateWindow& w = *inet.window;
         QString error;
-        bool ended = false;
-        w.reportError = [&error](const QString& t) { error = t; };
-        w.endProgram = [&ended] { ended = true; };
+        SetErrorBoxWatcher([&error](QMessageBox& box) {
+            error = box.text();
+            QTimer::singleShot(0, &box, [&box] { box.accept(); });
+            QCoreApplication::exit(1);  // nothing else ends this run
+        });
         bool tried = false, secondStarted = true;
         test::CommandResult cli;
         QString told;
@@ -260,9 +280,17 @@ class InetUpdateTest : public QObject {
                                    true);
         });
         poll->start();
-        QVERIFY(w.RunUnseen());
-        QTRY_VERIFY_WITH_TIMEOUT(ended || !error.isEmpty(), 60000);
+        // The run ends the program's message loop with its code, as the real run does.
+        QApplication::setQuitOnLastWindowClosed(false);
+        bool started = false;
+        QTimer::singleShot(0, &w, [&] { started = w.RunUnseen(); });
+        QTimer::singleShot(60000, &w, [] { QCoreApplication::exit(2); });
+        const int code = QApplication::exec();
+        QApplication::setQuitOnLastWindowClosed(true);
+        SetErrorBoxWatcher(nullptr);
+        QVERIFY(started);
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(code, 0);
         QVERIFY(tried);
         QVERIFY(!secondStarted);
         QCOMPARE(told, QString::fromUtf8(kUpdateRunningHere));
@@ -287,7 +315,10 @@ class InetUpdateTest : public QObject {
         test::AppFixture f;
         app::InetUpdateWindow& w = *f.windows->inet->window;
         QString shown;
-        w.reportConnectionError = [&shown](const QString& t) { shown = t; };
+        WhenModal<QMessageBox>([&shown](QMessageBox* box) {
+            shown = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
         w.show();
         QTRY_VERIFY(!w.isVisible());
         QCOMPARE(shown, QString::fromUtf8(kServerConnectionFailed));
@@ -302,7 +333,10 @@ class InetUpdateTest : public QObject {
         qputenv("ORVANTA_UPDATE_SERVER", QByteArray::fromStdString(silent.address()));
         app::InetUpdateWindow& w = *f.windows->inet->window;
         QString shown;
-        w.reportConnectionError = [&shown](const QString& t) { shown = t; };
+        WhenModal<QMessageBox>([&shown](QMessageBox* box) {
+            shown = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
         QTimer::singleShot(600, &w, [&w] { QTest::keyClick(&w, Qt::Key_Escape); });
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 10000);
@@ -443,10 +477,9 @@ class InetUpdateTest : public QObject {
             newest = 1;
         }
         f.state.newestPacket = newest;
-        app::UpdateCheck& c = *f.windows->inet->check;
-        QString openedNow;
-        c.openUpdate = [&] { openedNow = QStringLiteral("update"); };
-        c.openSettings = [&] { openedNow = QStringLiteral("settings"); };
+        DecisionSeen seen;
+        app::UpdateCheck c(f.state, f.windows->local->Target(), &seen);
+        c.dialogParent = &f.main();
         QString asked;
         QPointer<QTimer> poll = WhenModal<QMessageBox>([&](QMessageBox* box) {
             asked = box->text();
@@ -459,7 +492,7 @@ class InetUpdateTest : public QObject {
         QCoreApplication::processEvents();
         delete poll.data();  // still waiting when no question came
         QCOMPARE(asked, question);
-        QCOMPARE(openedNow, opened);
+        QCOMPARE(seen.opened, opened);
     }
 
     // A build nobody pointed at a server, started without ORVANTA_UPDATE_SERVER: the start-up
@@ -476,10 +509,9 @@ class InetUpdateTest : public QObject {
         QVERIFY(f.windows->local->Target().Flag(FlagControl::CheckUpdates));
         QVERIFY(f.splash.StatusText().contains(QStringLiteral("  Обновление - отключено")));
         QCOMPARE(f.state.newestPacket, 0);
-        app::UpdateCheck& c = *f.windows->inet->check;
-        bool opened = false;
-        c.openUpdate = [&] { opened = true; };
-        c.openSettings = [&] { opened = true; };
+        DecisionSeen seen;
+        app::UpdateCheck c(f.state, f.windows->local->Target(), &seen);
+        c.dialogParent = &f.main();
         QString asked;
         QPointer<QTimer> poll = WhenModal<QMessageBox>([&](QMessageBox* box) {
             asked = box->text();
@@ -490,7 +522,7 @@ class InetUpdateTest : public QObject {
         QCoreApplication::processEvents();
         delete poll.data();
         QCOMPARE(asked, QString());
-        QVERIFY(!opened);
+        QCOMPARE(seen.opened, QString());
 
         app::InetUpdateWindow& w = *f.windows->inet->window;
         w.show();
@@ -503,9 +535,8 @@ class InetUpdateTest : public QObject {
     }
 
     void theTrayIconBlinksAndItsCloseAsksFirst() {
-        app::BackgroundTray tray;
-        int ended = 0;
-        tray.endProcess = [&ended] { ++ended; };
+        TrayEnds ends;
+        app::BackgroundTray tray(&ends);
         tray.Start();
         QVERIFY(!tray.HasTray());  // offscreen: progress goes to standard error
         QVERIFY(tray.IconTimer.isActive());
@@ -524,7 +555,7 @@ class InetUpdateTest : public QObject {
                 box->button(button)->click();
             });
             tray.Menu().actions()[0]->trigger();
-            QCOMPARE(ended, button == QMessageBox::Ok ? 1 : 0);
+            QCOMPARE(ends.ended, button == QMessageBox::Ok ? 1 : 0);
         }
         QCOMPARE(warning, QStringLiteral("Закрытие программы во время обновления может привести к "
                                          "повреждению данных."));
@@ -536,9 +567,9 @@ class InetUpdateTest : public QObject {
     void theTraysCancelLeavesTheRunGoing() {
         test::AppFixture f;  // its main window stays hidden, as in the background
         f.windows->inet->EnterBackground(f.dir.str());
-        app::BackgroundTray& tray = *f.windows->inet->tray;
-        int ended = 0;
-        tray.endProcess = [&ended] { ++ended; };
+        TrayEnds ends;  // the run's own tray would end this test's process
+        app::BackgroundTray tray(&ends);
+        tray.Start();
         struct QuitSpy : QObject {
             int quits = 0;
             bool eventFilter(QObject*, QEvent* e) override {
@@ -568,7 +599,7 @@ class InetUpdateTest : public QObject {
         qApp->removeEventFilter(&spy);
         QApplication::setQuitOnLastWindowClosed(true);
         QCOMPARE(spy.quits, 0);
-        QCOMPARE(ended, 0);
+        QCOMPARE(ends.ended, 0);
     }
 
     // The program itself, started with `update` where no tray exists (offscreen).

@@ -72,8 +72,8 @@ void LocalWindows::OpenSettings(int pageIndex) {
         SetCheckPeriodHours(*db, settingsDialog->sePeriod->value());
         SetOverdueDays(*db, settingsDialog->seOverdue->value());
     });
-    if (checkPeriodChanged)
-        checkPeriodChanged(settingsDialog->sePeriod->value());
+    if (runHost_ != nullptr)
+        runHost_->CheckPeriodChanged(settingsDialog->sePeriod->value());
 }
 
 void LocalWindows::OpenExtSearchDialog() {
@@ -174,9 +174,14 @@ bool LocalWindows::Unattended() const {
     return state_.Unattended();
 }
 
+void LocalWindows::SetRunHost(UpdateRunHost* host) {
+    runHost_ = host;
+    engine->SetRunHost(host);
+}
+
 void LocalWindows::OpenInternetUpdate() {
-    if (openInternetUpdate) {
-        openInternetUpdate();
+    if (runHost_ != nullptr) {
+        runHost_->OpenInternetUpdate();
         return;
     }
     QMessageBox::information(updateWindow, QStringLiteral("Обновление"),

@@ -1,12 +1,12 @@
 #pragma once
 // The windows of the extended search, the settings and the local packets, created once with
 // the main window, and what they need of it (the hosts).
-#include <functional>
 #include <memory>
 
 #include "app/search/search_host.h"
 #include "app/settings/settings_dialog.h"
 #include "app/update/update_host.h"
+#include "app/update/update_run_host.h"
 
 namespace orv {
 class SettingsTarget;
@@ -38,10 +38,9 @@ class LocalWindows : public SearchHost, public UpdateHost, public SettingsDialog
     void OpenExtSearchDialog();
     void OpenUpdateWindow();
     void OpenPacketList();
-    // The internet update window; a placeholder until it exists.
-    std::function<void()> openInternetUpdate;
-    // The open program's check period was set in the settings dialog (hours, 0: none).
-    std::function<void(int hours)> checkPeriodChanged;
+    // The internet update links itself in once, as it is built (the engine window's too);
+    // until then "Обновить из Интернета..." says it is not available.
+    void SetRunHost(UpdateRunHost* host);
 
     ExtendedSearchPage* page = nullptr;
     ExtendedSearchDialog* searchDialog = nullptr;
@@ -82,6 +81,7 @@ class LocalWindows : public SearchHost, public UpdateHost, public SettingsDialog
     ProgramState& state_;
     MainWindow& main_;
     std::unique_ptr<DialogSettingsTarget> target_;
+    UpdateRunHost* runHost_ = nullptr;
 };
 
 }  // namespace orv::app

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "app/common/error_box.h"
+#include "app/update/tray_host.h"
 
 namespace orv::app {
 
@@ -32,8 +33,8 @@ QIcon TrayPicture(bool second) {
     return QIcon(pixmap);
 }
 
-BackgroundTray::BackgroundTray(QObject* parent)
-    : QObject(parent), first_(TrayPicture(false)), second_(TrayPicture(true)) {
+BackgroundTray::BackgroundTray(TrayHost* host, QObject* parent)
+    : QObject(parent), host_(host), first_(TrayPicture(false)), second_(TrayPicture(true)) {
     IconTimer.setInterval(1000);
     connect(&IconTimer, &QTimer::timeout, this, [this] { IconTimerTimer(); });
     pmTray_ = std::make_unique<QMenu>();
@@ -41,12 +42,6 @@ BackgroundTray::BackgroundTray(QObject* parent)
     QAction* N33 = pmTray_->addAction(QStringLiteral("Закрыть"));
     N33->setObjectName(QStringLiteral("N33"));
     connect(N33, &QAction::triggered, this, [this] { N33Click(); });
-    endProcess = [this] {
-        if (tray_)
-            tray_->hide();
-        std::fflush(stderr);
-        std::_Exit(0);
-    };
 }
 
 BackgroundTray::~BackgroundTray() {
@@ -96,8 +91,16 @@ void BackgroundTray::N33Click() {
             nullptr, QStringLiteral("Внимание!"),
             QStringLiteral(
                 "Закрытие программы во время обновления может привести к повреждению данных."),
-            QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok)
-        endProcess();
+            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    if (tray_)
+        tray_->hide();
+    if (host_ != nullptr) {
+        host_->EndProcess();
+        return;
+    }
+    std::fflush(stderr);
+    std::_Exit(0);
 }
 
 }  // namespace orv::app

@@ -5,7 +5,6 @@
 #include <QIcon>
 #include <QObject>
 #include <QTimer>
-#include <functional>
 #include <memory>
 
 class QMenu;
@@ -13,10 +12,13 @@ class QSystemTrayIcon;
 
 namespace orv::app {
 
+class TrayHost;
+
 class BackgroundTray : public QObject {
     Q_OBJECT
   public:
-    explicit BackgroundTray(QObject* parent = nullptr);
+    // `host` ends the process on "Закрыть"; without one the tray ends it itself.
+    explicit BackgroundTray(TrayHost* host = nullptr, QObject* parent = nullptr);
     ~BackgroundTray() override;
 
     // Adds the icon (when the desktop has a tray) and starts the blinking.
@@ -33,12 +35,11 @@ class BackgroundTray : public QObject {
     QTimer IconTimer;
     // The right-click menu (object name "pmTray"), owned here: a menu has no parent window.
     QMenu& Menu() const { return *pmTray_; }
-    // Ends the process at once (no close question, no settings saved).
-    std::function<void()> endProcess;
 
   private:
     QIcon Picture(int index) const;
 
+    TrayHost* host_;
     std::unique_ptr<QMenu> pmTray_;
     QSystemTrayIcon* tray_ = nullptr;
     QIcon first_;

@@ -19,6 +19,7 @@
 #include "app/common/wait_cursor.h"
 #include "app/common/yes_no_dialog.h"
 #include "app/update/download_window.h"
+#include "app/update/inet_update_host.h"
 #include "app/update/packet_installer.h"
 #include "app/update/update_lock_holder.h"
 #include "app/update/update_texts.h"
@@ -71,14 +72,16 @@ ProxySettings ProxyFromSettings(const SettingsTarget& settings) {
 
 InetUpdateWindow::InetUpdateWindow(ProgramState& state, const SettingsTarget& settings,
                                    DownloadWindow& download, YesNoDialog& yon,
-                                   PacketInstaller& installer, QWidget* parent)
+                                   PacketInstaller& installer, InetUpdateHost* host,
+                                   QWidget* parent)
     // Not "stay on top": the download, yes/no and engine windows it opens must come above it.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       state_(state),
       settings_(settings),
       download_(download),
       yon_(yon),
-      installer_(installer) {
+      installer_(installer),
+      host_(host) {
     setObjectName(QStringLiteral("frmInetUpd"));
     setWindowTitle(Q(kInetUpdateCaption));
     setMinimumSize(402, 186);
@@ -142,12 +145,21 @@ InetUpdateWindow::InetUpdateWindow(ProgramState& state, const SettingsTarget& se
             return;
         run_.SetMarked(static_cast<std::size_t>(row), item->checkState(0) == Qt::Checked);
     });
+}
 
-    reportError = [this](const QString& text) { ShowErrorBox(isVisible() ? this : nullptr, text); };
-    reportConnectionError = [this](const QString& text) {
+void InetUpdateWindow::ReportError(const QString& text) {
+    if (host_ != nullptr)
+        host_->ReportError(text);
+    else
+        ShowErrorBox(isVisible() ? this : nullptr, text);
+}
+
+void InetUpdateWindow::ReportConnectionError(const QString& text) {
+    if (host_ != nullptr)
+        host_->ReportConnectionError(text);
+    else
         QMessageBox::critical(isVisible() ? this : nullptr, QStringLiteral("Внимание"), text,
                               QMessageBox::Ok);
-    };
 }
 
 bool InetUpdateWindow::RunUnseen() {
@@ -167,7 +179,7 @@ bool InetUpdateWindow::BeginSession(bool unseen) {
         lock_ = HoldUpdateLock(state_.Ref().Dir());
     } catch (const std::exception& e) {
         session_ = false;
-        reportError(QString::fromUtf8(e.what()));
+        ReportError(QString::fromUtf8(e.what()));
         return false;
     }
     return true;
@@ -221,8 +233,8 @@ void InetUpdateWindow::reject() {
 void InetUpdateWindow::Status(const QString& text) {
     sbPanel0->setText(text);
     sb->repaint();
-    if (progressLine)
-        progressLine(text);
+    if (host_ != nullptr)
+        host_->ProgressLine(text);
 }
 
 void InetUpdateWindow::ListPackets(const std::vector<ServerPacket>& list) {
@@ -312,14 +324,14 @@ void InetUpdateWindow::Timer1Timer() {
         EndSession();
     if (failed) {
         Status(Q(kServerConnectionFailed));
-        reportConnectionError(Q(kServerConnectionFailed));
+        ReportConnectionError(Q(kServerConnectionFailed));
         if (isVisible())
             QDialog::reject();
         return;
     }
     if (!badAnswer.isEmpty()) {
         Status(badAnswer);
-        reportError(badAnswer);
+        ReportError(badAnswer);
         if (isVisible())
             QDialog::reject();
         return;
@@ -340,12 +352,12 @@ void InetUpdateWindow::Button4Click() {
         DownloadAndInstallMarked();
     } catch (const AlreadyReported&) {
         EndUnseenSession();
-        if (state_.Unattended() && installEnded)
-            installEnded();
+        if (state_.Unattended() && host_ != nullptr)
+            host_->InstallEnded();
         return;
     } catch (const std::exception& e) {
         EndUnseenSession();
-        reportError(QString::fromUtf8(e.what()));
+        ReportError(QString::fromUtf8(e.what()));
         return;
     }
     EndUnseenSession();
@@ -458,10 +470,10 @@ void InetUpdateWindow::Download(std::size_t i, const Source& source, const std::
     }
     ThrowIfStopped();
     run_.Downloaded(i);
-    if (progressLine)
-        progressLine(download_.ProgressText());
-    if (note && download_.Last() != nullptr)
-        note(DownloadedNote(*download_.Last()));
+    if (host_ != nullptr)
+        host_->ProgressLine(download_.ProgressText());
+    if (host_ != nullptr && download_.Last() != nullptr)
+        host_->Note(DownloadedNote(*download_.Last()));
 }
 
 void InetUpdateWindow::EndUnseenSession() {
@@ -471,8 +483,8 @@ void InetUpdateWindow::EndUnseenSession() {
 
 void InetUpdateWindow::FinishRun() {
     if (state_.Unattended()) {
-        if (endProgram)
-            endProgram();
+        if (host_ != nullptr)
+            host_->EndProgram();
         return;
     }
     Timer1.start();
@@ -494,8 +506,8 @@ void InetUpdateWindow::ApplyPackets() {
             throw AlreadyReported{};
         Status(Q(InstalledStatus(number)));
     }
-    if (showStatus)
-        showStatus(Q(kStatusReady));
+    if (host_ != nullptr)
+        host_->ShowStatus(Q(kStatusReady));
 }
 
 }  // namespace orv::app

@@ -5,7 +5,6 @@
 // without showing the window and ends the program.
 #include <QDialog>
 #include <QTimer>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +28,7 @@ struct ProgramState;
 class DownloadWindow;
 class YesNoDialog;
 class PacketInstaller;
+class InetUpdateHost;
 
 // The proxy of the settings dialog's current values.
 ProxySettings ProxyFromSettings(const SettingsTarget& settings);
@@ -37,7 +37,8 @@ class InetUpdateWindow : public QDialog {
     Q_OBJECT
   public:
     InetUpdateWindow(ProgramState& state, const SettingsTarget& settings, DownloadWindow& download,
-                     YesNoDialog& yon, PacketInstaller& installer, QWidget* parent = nullptr);
+                     YesNoDialog& yon, PacketInstaller& installer, InetUpdateHost* host,
+                     QWidget* parent = nullptr);
 
     // Background: the show handler without a window; the list request, the download and
     // install and the end follow on their own. While a run is under way (unseen or shown) a
@@ -63,22 +64,6 @@ class InetUpdateWindow : public QDialog {
     QLabel* sbPanel0 = nullptr;
     QLabel* sbPanel1 = nullptr;
     QTimer Timer1;
-
-    // The main window's status line ("Готово" after installing).
-    std::function<void(const QString&)> showStatus;
-    // Every text of the first status panel (background progress lines).
-    std::function<void(const QString&)> progressLine;
-    // A failure of a command: the standard error box unless replaced.
-    std::function<void(const QString&)> reportError;
-    // The list request failed: "Ошибка соединения с сервером." captioned "Внимание".
-    std::function<void(const QString&)> reportConnectionError;
-    // Background: the pass is complete.
-    std::function<void()> endProgram;
-    // Unattended: a packet run ended without its packet (stopped by the user, or failed and
-    // already reported); the run ends here.
-    std::function<void()> installEnded;
-    // Background: a line for the update log (each download with its bytes and seconds).
-    std::function<void(const std::string&)> note;
 
   public slots:
     void reject() override;  // Esc: abort flag, window closed
@@ -113,12 +98,16 @@ class InetUpdateWindow : public QDialog {
     // One run at a time, in this process and (through the update lock) across processes.
     bool BeginSession(bool unseen);
     void EndSession();
+    // Through the host; without one, the standard error box and the "Внимание" box.
+    void ReportError(const QString& text);
+    void ReportConnectionError(const QString& text);
 
     ProgramState& state_;
     const SettingsTarget& settings_;
     DownloadWindow& download_;
     YesNoDialog& yon_;
     PacketInstaller& installer_;
+    InetUpdateHost* host_;  // may be null: nothing but the boxes then
     bool abort_ = false;
     bool requesting_ = false;
     bool session_ = false;

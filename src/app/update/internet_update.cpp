@@ -5,6 +5,8 @@
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/common/app_log.h"
 #include "app/common/error_box.h"
@@ -35,53 +37,11 @@ InternetUpdate::InternetUpdate(ProgramState& state, MainWindow& main,
                                LocalWindows& local)
     : state_(state), main_(main), settings_(settings), local_(local) {
     installer_ = std::make_unique<EngineInstaller>(local, *local.engine);
-    local.engine->reportError = [this](const QString& t) { Report(t); };
-    local.engine->note = [this](const std::string& line) { Log(line); };
-    local.openInternetUpdate = [this] { OpenModal(); };
-    local.checkPeriodChanged = [this](int hours) { SetCheckPeriod(hours); };
+    local.SetRunHost(this);
     download = new DownloadWindow(&main);
-    window = new InetUpdateWindow(state, settings, *download, yon, *installer_, &main);
-    window->showStatus = [&main](const QString& t) { main.ShowStatus(t); };
-    window->progressLine = [this](const QString& t) {
-        if (tray)
-            tray->Progress(t);
-        if (state_.handedRun)
-            main_.ShowStatus(t);
-        Log(t.toStdString());
-    };
-    window->note = [this](const std::string& line) { Log(line); };
-    window->reportError = [this](const QString& t) { Report(t); };
-    window->reportConnectionError = [this, w = window](const QString& t) {
-        if (state_.handedRun) {
-            Report(t);
-            return;
-        }
-        if (state_.background && ((tray && !tray->HasTray()) || StopSignal() != 0)) {
-            Report(t);
-            return;
-        }
-        QMessageBox::critical(w->isVisible() ? static_cast<QWidget*>(w) : nullptr,
-                              QStringLiteral("Внимание"), t, QMessageBox::Ok);
-    };
-    window->endProgram = [this] { End(0); };
-    window->installEnded = [this] {
-        // A failed line has already ended it with its message; a stop by the user ends it here.
-        if (state_.handedRun && !handedEnding_) {
-            Log(kUpdateStopped);
-            EndHanded(1, kUpdateStopped);
-        }
-    };
-
-    check = new UpdateCheck(state, settings, &main);
+    window = new InetUpdateWindow(state, settings, *download, yon, *installer_, this, &main);
+    check = new UpdateCheck(state, settings, this, &main);
     check->dialogParent = &main;
-    check->openUpdate = [this] { OpenModal(); };
-    check->runUnseen = [this] {
-        // The decision again (the main window shown for a partner's request): the run that is
-        // under way goes on alone.
-        if (!window->RunUnseen() && window->Busy())
-            Log(kUpdateRunningHere);
-    };
-    check->openSettings = [this] { local_.OpenSettings(2); };  // "Дополнительно"
     idlePoll_ = new QTimer(&main);
     idlePoll_->setInterval(200);
     QObject::connect(idlePoll_, &QTimer::timeout, &main, [this] {
@@ -95,18 +55,91 @@ InternetUpdate::InternetUpdate(ProgramState& state, MainWindow& main,
     });
     periodic_ = new QTimer(&main);
     QObject::connect(periodic_, &QTimer::timeout, &main, [this] { PeriodicCheck(); });
-    check->endProgram = [this](int code) {
-        if (window->Busy())
-            return;  // a repeated decision while the run goes on ends nothing
-        if (tray && UpdateServerAddress().empty())
-            tray->Progress(QString::fromUtf8(kNoServerSet));
-        else if (!settings_.Flag(FlagControl::CheckUpdates))
-            Log(kCheckSwitchedOffLine);
-        if (code != 0 && tray)
-            tray->Progress(
-                QString::fromStdString("Проверка обновлений не удалась: " + check->failure));
-        End(code);
-    };
+}
+
+void InternetUpdate::ShowStatus(const QString& text) {
+    main_.ShowStatus(text);
+}
+
+void InternetUpdate::ProgressLine(const QString& text) {
+    if (tray)
+        tray->Progress(text);
+    if (state_.handedRun)
+        main_.ShowStatus(text);
+    Log(text.toStdString());
+}
+
+void InternetUpdate::ReportError(const QString& text) {
+    Report(text);
+}
+
+void InternetUpdate::ReportConnectionError(const QString& text) {
+    if (state_.handedRun) {
+        Report(text);
+        return;
+    }
+    if (state_.background && ((tray && !tray->HasTray()) || StopSignal() != 0)) {
+        Report(text);
+        return;
+    }
+    QMessageBox::critical(window->isVisible() ? static_cast<QWidget*>(window) : nullptr,
+                          QStringLiteral("Внимание"), text, QMessageBox::Ok);
+}
+
+void InternetUpdate::EndProgram() {
+    End(0);
+}
+
+void InternetUpdate::InstallEnded() {
+    // A failed line has already ended it with its message; a stop by the user ends it here.
+    if (state_.handedRun && !handedEnding_) {
+        Log(kUpdateStopped);
+        EndHanded(1, kUpdateStopped);
+    }
+}
+
+void InternetUpdate::Note(const std::string& line) {
+    Log(line);
+}
+
+void InternetUpdate::OpenUpdate() {
+    OpenModal();
+}
+
+void InternetUpdate::RunUnseen() {
+    // The decision again (the main window shown for a partner's request): the run that is
+    // under way goes on alone.
+    if (!window->RunUnseen() && window->Busy())
+        Log(kUpdateRunningHere);
+}
+
+void InternetUpdate::OpenSettings() {
+    local_.OpenSettings(2);  // "Дополнительно"
+}
+
+void InternetUpdate::EndBackgroundRun(int code) {
+    if (window->Busy())
+        return;  // a repeated decision while the run goes on ends nothing
+    if (tray && UpdateServerAddress().empty())
+        tray->Progress(QString::fromUtf8(kNoServerSet));
+    else if (!settings_.Flag(FlagControl::CheckUpdates))
+        Log(kCheckSwitchedOffLine);
+    if (code != 0 && tray)
+        tray->Progress(QString::fromStdString("Проверка обновлений не удалась: " + check->failure));
+    End(code);
+}
+
+void InternetUpdate::OpenInternetUpdate() {
+    OpenModal();
+}
+
+void InternetUpdate::CheckPeriodChanged(int hours) {
+    SetCheckPeriod(hours);
+}
+
+void InternetUpdate::EndProcess() {
+    std::fflush(stderr);
+    std::_Exit(0);
 }
 
 int InternetUpdate::Checkup() {
@@ -323,12 +356,13 @@ void InternetUpdate::PeriodicCheck() {
 }
 
 InternetUpdate::~InternetUpdate() {
+    local_.SetRunHost(nullptr);  // the local windows may outlive it
     if (log_)
         CopyLogTo(nullptr);
 }
 
 void InternetUpdate::EnterBackground(const std::string& dir, const std::string& note) {
-    tray = std::make_unique<BackgroundTray>();
+    tray = std::make_unique<BackgroundTray>(static_cast<TrayHost*>(this));
     tray->Start();
     // The run ends itself with its code. With no window shown, closing the tray's question
     // ("Отмена") would count as the last window closed and quit every loop under way, the

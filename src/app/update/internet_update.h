@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/update/inet_update_host.h"
+#include "app/update/tray_host.h"
+#include "app/update/update_check_host.h"
+#include "app/update/update_run_host.h"
+
 class QLocalSocket;
 class QTimer;
 
@@ -28,13 +33,17 @@ class UpdateCheck;
 class BackgroundTray;
 class LocalWindows;
 
-class InternetUpdate {
+// Hosts its own update window, start-up decision and tray (privately: nobody else calls them).
+class InternetUpdate : private InetUpdateHost,
+                       private UpdateCheckHost,
+                       private TrayHost,
+                       private UpdateRunHost {
   public:
     // Fills the update window's "Обновить из Интернета..."; installs through the packet
     // engine's window of `local`.
     InternetUpdate(ProgramState& state, MainWindow& main, const SettingsTarget& settings,
                    YesNoDialog& yon, LocalWindows& local);
-    ~InternetUpdate();
+    ~InternetUpdate() override;
 
     // Background mode, before the reference is loaded: the tray icon and its blinking, the
     // update log beside source.bin in `dir`, and SIGTERM/SIGINT ending the run between steps.
@@ -69,6 +78,25 @@ class InternetUpdate {
     std::unique_ptr<BackgroundTray> tray;
 
   private:
+    // InetUpdateHost (ReportError and Note: UpdateRunHost's too).
+    void ShowStatus(const QString& text) override;
+    void ProgressLine(const QString& text) override;
+    void ReportError(const QString& text) override;
+    void ReportConnectionError(const QString& text) override;
+    void EndProgram() override;
+    void InstallEnded() override;
+    void Note(const std::string& line) override;
+    // UpdateCheckHost.
+    void OpenUpdate() override;
+    void RunUnseen() override;
+    void OpenSettings() override;
+    void EndBackgroundRun(int code) override;
+    // TrayHost.
+    void EndProcess() override;
+    // UpdateRunHost.
+    void OpenInternetUpdate() override;
+    void CheckPeriodChanged(int hours) override;
+
     void StartHanded();
     // The handed update ended (`code` 1 with `text` on a failure); the result is the
     // reference's state afterwards. Deferred, so the window's command unwinds first.

@@ -14,6 +14,7 @@
 #include "app/update/packet_core.h"
 #include "app/update/update_host.h"
 #include "app/update/update_lock_holder.h"
+#include "app/update/update_run_host.h"
 #include "app/update/update_texts.h"
 #include "update/packet_engine.h"
 #include "update/update_log.h"
@@ -160,13 +161,13 @@ void PacketRunWindow::Finish() {
     PublishPackets(host_, run_->Info());
     // Also after a stop or a failed line: rows were written, and the counter compares with it.
     host_.SetTotalPreparations(run_->TotalPreparations());
-    if (note && outcome_ == Outcome::Completed) {
+    if (runHost_ != nullptr && outcome_ == Outcome::Completed) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        note(InstalledLogLine(run_->Number(), run_->Progress().stepsTotal, seconds,
-                              run_->TotalPreparations()));
-    } else if (note && outcome_ == Outcome::Stopped) {
-        note(StoppedLogLine(run_->Number()));
+        runHost_->Note(InstalledLogLine(run_->Number(), run_->Progress().stepsTotal, seconds,
+                                        run_->TotalPreparations()));
+    } else if (runHost_ != nullptr && outcome_ == Outcome::Stopped) {
+        runHost_->Note(StoppedLogLine(run_->Number()));
     }
     run_.reset();
     lock_.reset();
@@ -183,8 +184,8 @@ void PacketRunWindow::Finish() {
 }
 
 void PacketRunWindow::Report(QWidget* parent, const QString& text) {
-    if (reportError)
-        reportError(text);
+    if (runHost_ != nullptr)
+        runHost_->ReportError(text);
     else
         ShowErrorBox(parent, text);
 }

@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QTimer>
 #include <chrono>
-#include <functional>
 #include <memory>
 
 class QGroupBox;
@@ -19,6 +18,7 @@ class UpdateLock;
 namespace orv::app {
 
 class UpdateHost;
+class UpdateRunHost;
 
 class PacketRunWindow : public QDialog {
     Q_OBJECT
@@ -42,10 +42,9 @@ class PacketRunWindow : public QDialog {
     QProgressBar* PBar2 = nullptr;
     QPushButton* Button1 = nullptr;  // Остановить
     QTimer Timer1;
-    // A refused packet or a failing line: the error box unless replaced.
-    std::function<void(const QString&)> reportError;
-    // A run's end for the update log: installed (steps, seconds) or stopped.
-    std::function<void(const std::string&)> note;
+    // The internet update, once it is built: reports the failures (else the error box) and
+    // logs each run's end.
+    void SetRunHost(UpdateRunHost* host) { runHost_ = host; }
 
   signals:
     void finishedRun();
@@ -60,6 +59,7 @@ class PacketRunWindow : public QDialog {
     void Report(QWidget* parent, const QString& text);
 
     UpdateHost& host_;
+    UpdateRunHost* runHost_ = nullptr;
     std::unique_ptr<PacketRun> run_;
     std::shared_ptr<UpdateLock> lock_;  // held while a packet runs
     std::chrono::steady_clock::time_point start_;

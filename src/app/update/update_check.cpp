@@ -5,6 +5,7 @@
 #include "app/common/error_box.h"
 #include "app/common/program_state.h"
 #include "app/update/inet_update_window.h"
+#include "app/update/update_check_host.h"
 #include "app/update/update_texts.h"
 #include "net/list_request.h"
 #include "net/net_texts.h"
@@ -14,8 +15,9 @@
 
 namespace orv::app {
 
-UpdateCheck::UpdateCheck(ProgramState& state, const SettingsTarget& settings, QObject* parent)
-    : QObject(parent), state_(state), settings_(settings) {
+UpdateCheck::UpdateCheck(ProgramState& state, const SettingsTarget& settings, UpdateCheckHost* host,
+                         QObject* parent)
+    : QObject(parent), state_(state), settings_(settings), host_(host) {
     checku.setInterval(1000);
     checku.setSingleShot(true);
     connect(&checku, &QTimer::timeout, this, [this] { checkuTimer(); });
@@ -52,28 +54,28 @@ void UpdateCheck::checkuTimer() {
     }
     if (state_.lastPacket < state_.newestPacket && checkOn) {
         if (state_.background) {
-            if (runUnseen)
-                runUnseen();
+            if (host_ != nullptr)
+                host_->RunUnseen();
         } else if (QMessageBox::question(dialogParent, QStringLiteral("Обновление"),
                                          QString::fromUtf8(kNewPacketsQuestion),
                                          QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-            if (openUpdate)
-                openUpdate();
+            if (host_ != nullptr)
+                host_->OpenUpdate();
         }
         return;
     }
     if (state_.background) {
         // A check that failed leaves the reference stale: the scheduler must see a failure.
-        if (endProgram)
-            endProgram(state_.newestPacket == 0 && checkOn ? 1 : 0);
+        if (host_ != nullptr)
+            host_->EndBackgroundRun(state_.newestPacket == 0 && checkOn ? 1 : 0);
         return;
     }
     if (state_.newestPacket == 0 && checkOn &&
         QMessageBox::question(dialogParent, QStringLiteral("Обновление"),
                               QString::fromUtf8(kCheckFailedQuestion),
                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        if (openSettings)
-            openSettings();
+        if (host_ != nullptr)
+            host_->OpenSettings();
     }
 }
 

@@ -4,7 +4,6 @@
 // internet update, offer the settings after a failed check, or end a background run.
 #include <QObject>
 #include <QTimer>
-#include <functional>
 #include <string>
 
 namespace orv {
@@ -14,11 +13,14 @@ class SettingsTarget;
 namespace orv::app {
 
 struct ProgramState;
+class UpdateCheckHost;
 
 class UpdateCheck : public QObject {
     Q_OBJECT
   public:
-    UpdateCheck(ProgramState& state, const SettingsTarget& settings, QObject* parent = nullptr);
+    // `host` (may be null: the decision then opens nothing) is asked to act on the decision.
+    UpdateCheck(ProgramState& state, const SettingsTarget& settings, UpdateCheckHost* host,
+                QObject* parent = nullptr);
 
     int checkup();  // 0 when the check failed; `failure` then says why
     void Arm();     // checku: the decision one second from now
@@ -26,16 +28,12 @@ class UpdateCheck : public QObject {
 
     QTimer checku;
     QWidget* dialogParent = nullptr;
-    std::function<void()> openUpdate;    // the internet update window, modal
-    std::function<void()> runUnseen;     // background: its show handler without the window
-    std::function<void()> openSettings;  // the settings dialog on "Дополнительно"
-    // Background: nothing to install (0), or the check failed (1: a failure, not "current").
-    std::function<void(int code)> endProgram;
     std::string failure;
 
   private:
     ProgramState& state_;
     const SettingsTarget& settings_;
+    UpdateCheckHost* host_;
 };
 
 }  // namespace orv::app
