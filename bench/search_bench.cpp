@@ -215,7 +215,7 @@ std::int64_t Count(orv::Database& db, const std::string& sql) {
 // among made-up lemmas further and further down the Zipf law.
 std::string RareWord(orv::Database& anchor, int rows) {
     for (std::uint32_t lemma = 2000; lemma < 150000; lemma += lemma / 3) {
-        const std::string w = orv::Cp1251ToUtf8(orv::GeneratedWordForm(lemma, 0));
+        std::string w = orv::Cp1251ToUtf8(orv::GeneratedWordForm(lemma, 0));
         const std::int64_t n =
             Count(anchor, "select count(*) from a where " + Match("{ndx1 ndx2} : " + Phrase(w)));
         if (n >= 1 && n * 10000 < rows)

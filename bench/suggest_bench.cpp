@@ -130,15 +130,15 @@ const std::u32string kRows[3] = {U"йцукенгшщзхъ", U"фывапрол
 
 char32_t Neighbour(char32_t c, std::mt19937& rng) {
     const char32_t lower = orv::LowerChar(c);
-    for (int r = 0; r < 3; ++r) {
-        const size_t p = kRows[r].find(lower);
+    for (const std::u32string& row : kRows) {
+        const size_t p = row.find(lower);
         if (p == std::u32string::npos)
             continue;
         std::vector<char32_t> n;
         if (p > 0)
-            n.push_back(kRows[r][p - 1]);
-        if (p + 1 < kRows[r].size())
-            n.push_back(kRows[r][p + 1]);
+            n.push_back(row[p - 1]);
+        if (p + 1 < row.size())
+            n.push_back(row[p + 1]);
         return n[rng() % n.size()];
     }
     return kLetters[rng() % kLetters.size()];

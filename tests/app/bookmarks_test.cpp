@@ -140,7 +140,7 @@ class BookmarksTest : public QObject {
         Visit("Аспирин");
         Visit("Но-шпа");
         Visit("Парацетамол");
-        QCOMPARE(Stored(kHistoryKey).size() > 0, true);
+        QVERIFY(!Stored(kHistoryKey).empty());
         Trigger("miBack");
         QCOMPARE(f->CurrentName(), std::string("Но-шпа"));
         QTRY_VERIFY(!w().bookmarks()->VisitTimer().isActive());

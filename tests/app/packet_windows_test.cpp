@@ -62,7 +62,7 @@ class Host : public orv::app::UpdateHost {
 };
 
 // Runs `step` every few milliseconds until it returns true (or 10 s pass).
-void Poll(std::function<bool()> step) {
+void Poll(const std::function<bool()>& step) {
     auto* t = new QTimer;
     auto ticks = std::make_shared<int>(0);
     QObject::connect(t, &QTimer::timeout, [t, step, ticks] {

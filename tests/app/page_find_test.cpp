@@ -26,7 +26,7 @@ using namespace orv::app;
 namespace {
 // Occurrences in the page's text, found another way than the bar's: folded text, plain count.
 int Occurrences(QString page, QString text) {
-    auto fold = [](QString s) { return s.toLower().replace(QChar(0x0451), QChar(0x0435)); };
+    auto fold = [](const QString& s) { return s.toLower().replace(QChar(0x0451), QChar(0x0435)); };
     page = fold(page);
     text = fold(text);
     int n = 0;

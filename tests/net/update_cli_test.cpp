@@ -320,7 +320,7 @@ TEST_F(UpdateCliTest, BadServersFailWithTheirReason) {
         int trickleMs;
         std::string reason;
     };
-    auto answer = [](std::string body) {
+    auto answer = [](const std::string& body) {
         return [body](const std::string&) { return test::ScriptedServer::Answer(200, body); };
     };
     const Case cases[] = {
