@@ -30,6 +30,7 @@
 #include "app/lists/list_views.h"
 #include "app/lists/lists_controller.h"
 #include "app/lists/record_counter.h"
+#include "app/modal_helpers.h"
 #include "app/search/extended_search_page.h"
 #include "app/search/filter_edit.h"
 #include "app/search/filter_panel.h"
@@ -405,13 +406,7 @@ class MainWindowTest : public QObject {
         SelectListRow("Панадол");
         w().description()->gbAllClick();
         // Closes the window the command opens as soon as it is up.
-        QTimer closer;
-        closer.setInterval(10);
-        connect(&closer, &QTimer::timeout, this, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        closer.start();
+        const orv::test::ModalCloser closer;
         for (const char* command :
              {"N41", "N4", "N12", "N13", "miPrint", "miHistory", "miFavourites"}) {
             QTest::qWait(0);
@@ -470,13 +465,7 @@ class MainWindowTest : public QObject {
         if (!QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("this machine has a printer");
         w().description()->confirmQuickPrint = [] { return true; };
-        QTimer closer;  // the preview, as soon as it is up
-        closer.setInterval(10);
-        connect(&closer, &QTimer::timeout, this, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        closer.start();
+        const orv::test::ModalCloser closer;  // the preview, as soon as it is up
         SelectListRow("Но-шпа");
         w().description()->gbAllClick();
         for (const char* command : {"print1", "N17", "miPrint", "SpeedButton6"}) {
@@ -523,13 +512,7 @@ class MainWindowTest : public QObject {
     void printingPrintsThePreparationOnThePage() {
         w().description()->Printer().pdfFile = QString::fromStdString(f->dir.file("shown.pdf"));
         w().description()->confirmQuickPrint = [] { return true; };
-        QTimer closer;  // the preview, as soon as it is up
-        closer.setInterval(10);
-        connect(&closer, &QTimer::timeout, this, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        closer.start();
+        const orv::test::ModalCloser closer;  // the preview, as soon as it is up
         SelectListRow("Но-шпа");
         w().description()->gbAllClick();
         Trigger("N31");  // Shift+F1

@@ -60,4 +60,20 @@ inline std::shared_ptr<SeenBox> AnswerNextBox(QMessageBox::StandardButton button
     return seen;
 }
 
+// Closes each modal window (a preview, a dialog) as soon as it is up, for as long as it lives.
+class ModalCloser {
+  public:
+    ModalCloser() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        timer_.start();
+    }
+
+  private:
+    QTimer timer_;
+};
+
 }  // namespace orv::test

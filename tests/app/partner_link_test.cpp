@@ -19,6 +19,7 @@
 #include "app/display/description_view.h"
 #include "app/lists/list_views.h"
 #include "app/lists/lists_controller.h"
+#include "app/modal_helpers.h"
 #include "app/partner/partner_controller.h"
 #include "app/partner/partner_mailbox.h"
 #include "app/partner/user_mailbox_path.h"
@@ -257,13 +258,7 @@ class PartnerLinkTest : public QObject {
         w().description()->gbAllClick();
         QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Панадол")));
 
-        QTimer closer;  // the window the command opens, as soon as it is up
-        closer.setInterval(10);
-        connect(&closer, &QTimer::timeout, this, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        closer.start();
+        const orv::test::ModalCloser closer;  // the window the command opens, as soon as it is up
         w().commands()->Action(command)->trigger();
         // The preview comes up once the print page is loaded, after the command has returned.
         QTRY_VERIFY(!QApplication::activeModalWidget() &&
