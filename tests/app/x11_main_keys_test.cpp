@@ -111,30 +111,18 @@ struct XServer {
     }
 };
 
-// Runs a program to its end; its exit code, or -1.
-int RunToEnd(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Runs a program to its end with its output thrown away; its exit code, or -1.
-int RunQuietly(std::vector<std::string> args) {
+// Runs a program to its end, its output thrown away when `quiet`; its exit code, or -1.
+int RunToEnd(std::vector<std::string> args, bool quiet = false) {
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -149,7 +137,7 @@ int RunQuietly(std::vector<std::string> args) {
 // answers (for up to 30 s).
 bool DisplayAnswers(const QString& display) {
     for (int i = 0; i < 300; ++i) {
-        if (RunQuietly({"xdpyinfo", "-display", display.toStdString()}) == 0)
+        if (RunToEnd({"xdpyinfo", "-display", display.toStdString()}, true) == 0)
             return true;
         poll(nullptr, 0, 100);
     }
