@@ -20,6 +20,7 @@
 #include "app/common/error_box.h"
 #include "app/display/description_controller.h"
 #include "app/lists/list_views.h"
+#include "app/named_child.h"
 #include "app/search/extended_search_page.h"
 #include "app/search/filter_edit.h"
 #include "app/search/filter_panel.h"
@@ -30,6 +31,7 @@
 
 using namespace orv;
 using namespace orv::app;
+using orv::test::Named;
 
 class ErrorPathTest : public QObject {
     Q_OBJECT
@@ -185,11 +187,12 @@ class ErrorPathTest : public QObject {
 
         ExtendedSearchPage* page = f->windows->local->page;
         QTest::keyClick(&w(), Qt::Key_F5, Qt::ControlModifier);
-        page->edfName->setText(QStringLiteral("аспирин"));
-        Click(page->btnFindEx);
+        auto* find = Named<QPushButton>(page, "btnFindEx");
+        Named<QLineEdit>(page, "edfName")->setText(QStringLiteral("аспирин"));
+        Click(find);
         ExpectOneBox("extended search, button");
-        page->btnFindEx->setFocus();
-        QTest::keyClick(page->btnFindEx, Qt::Key_Space);
+        find->setFocus();
+        QTest::keyClick(find, Qt::Key_Space);
         ExpectOneBox("extended search, keyboard");
     }
 

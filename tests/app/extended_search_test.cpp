@@ -8,6 +8,7 @@
 
 #include "app/app_test_main.h"
 #include "app/modal_helpers.h"
+#include "app/named_child.h"
 #include "app/search/extended_search_dialog.h"
 #include "app/search/extended_search_page.h"
 #include "app/search/search_commands.h"
@@ -46,6 +47,20 @@ QStringList Names(orv::DataSet& q) {
     return out;
 }
 
+// The page's and the dialog's widgets by their component names.
+QLineEdit* Box(QWidget* w, const char* name) {
+    return orv::test::Named<QLineEdit>(w, name);
+}
+QPlainTextEdit* Memo(QWidget* w, const char* name) {
+    return orv::test::Named<QPlainTextEdit>(w, name);
+}
+QPushButton* Button(QWidget* w, const char* name) {
+    return orv::test::Named<QPushButton>(w, name);
+}
+QComboBox* Choice(QWidget* w, const char* name) {
+    return orv::test::Named<QComboBox>(w, name);
+}
+
 }  // namespace
 
 class ExtendedSearchTest : public QObject {
@@ -77,16 +92,16 @@ class ExtendedSearchTest : public QObject {
     void pageSearchesWithoutRedrawing() {
         orv::app::ExtendedSearchPage page(*host);
         page.show();
-        page.edfName->setText("пара");
-        page.mmfPrim->setPlainText("головная\nболь");
-        page.btnFindEx->click();
+        Box(&page, "edfName")->setText("пара");
+        Memo(&page, "mmfPrim")->setPlainText("головная\nболь");
+        Button(&page, "btnFindEx")->click();
         QCOMPARE(Names(ref->qMain), QStringList{"Парацетамол"});
         QCOMPARE(host->statuses,
                  (QStringList{"Выполнение запроса...", "Запрос выполнен. Найдено 1"}));
         QCOMPARE(host->redraws, 0);
         QVERIFY(host->highlight);  // kept
         QCOMPARE(host->reopened, 1);
-        QCOMPARE(page.edfName->text(), QString("пара"));  // the page keeps its criteria
+        QCOMPARE(Box(&page, "edfName")->text(), QString("пара"));  // the page keeps its criteria
     }
 
     // "Текст описания": every word in any form in the chosen section, alone or beside the
@@ -108,29 +123,30 @@ class ExtendedSearchTest : public QObject {
         }
         orv::app::ExtendedSearchPage page(*host);
         page.show();
-        QCOMPARE(page.cbSection->itemText(0), QString("во всех разделах"));
-        page.edfText->setText("беременностью");
-        page.btnFindEx->click();
+        QCOMPARE(Choice(&page, "cbSection")->itemText(0), QString("во всех разделах"));
+        Box(&page, "edfText")->setText("беременностью");
+        Button(&page, "btnFindEx")->click();
         QCOMPARE(Names(ref->qMain), (QStringList{"Анальгин", "Но-шпа", "Парацетамол"}));
-        page.cbSection->setCurrentIndex(page.cbSection->findText("Противопоказания"));
-        page.btnFindEx->click();
+        Choice(&page, "cbSection")
+            ->setCurrentIndex(Choice(&page, "cbSection")->findText("Противопоказания"));
+        Button(&page, "btnFindEx")->click();
         QCOMPARE(Names(ref->qMain), (QStringList{"Анальгин", "Парацетамол"}));
         QCOMPARE(host->statuses.last(), QString("Запрос выполнен. Найдено 2"));
         QVERIFY(!host->forms.empty());
-        page.edfName->setText("пара");
-        page.btnFindEx->click();
+        Box(&page, "edfName")->setText("пара");
+        Button(&page, "btnFindEx")->click();
         QCOMPARE(Names(ref->qMain), QStringList{"Парацетамол"});
         // Another search ends the marks.
-        page.Button1Click();
-        QCOMPARE(page.cbSection->currentIndex(), 0);
-        page.edfName->setText("но");
-        page.btnFindEx->click();
+        Button(&page, "Button1")->click();
+        QCOMPARE(Choice(&page, "cbSection")->currentIndex(), 0);
+        Box(&page, "edfName")->setText("но");
+        Button(&page, "btnFindEx")->click();
         QVERIFY(host->forms.empty());
 
         orv::app::ExtendedSearchDialog dlg(*host);
         dlg.show();
-        dlg.edfText->setText("беременности спазм");
-        dlg.btnFindEx->click();
+        Box(&dlg, "edfText")->setText("беременности спазм");
+        Button(&dlg, "btnFindEx")->click();
         QVERIFY(!dlg.isVisible());
         QCOMPARE(Names(ref->qMain), QStringList{"Но-шпа"});
         QVERIFY(!host->forms.empty());
@@ -139,18 +155,18 @@ class ExtendedSearchTest : public QObject {
     void pageKeys() {
         orv::app::ExtendedSearchPage page(*host);
         page.show();
-        page.mmfAction->setPlainText("спазм");
-        QTest::keyClick(page.mmfAction, Qt::Key_Return, Qt::ControlModifier);
+        Memo(&page, "mmfAction")->setPlainText("спазм");
+        QTest::keyClick(Memo(&page, "mmfAction"), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(Names(ref->qMain), QStringList{"Но-шпа"});
-        QCOMPARE(page.mmfAction->toPlainText(), QString("спазм"));  // no line break typed
+        QCOMPARE(Memo(&page, "mmfAction")->toPlainText(), QString("спазм"));  // no line break typed
 
-        page.edfSyn->setText("абв");
-        page.edfSyn->setCursorPosition(1);
-        QTest::keyClick(page.edfSyn, Qt::Key_Delete);
-        QCOMPARE(page.edfSyn->text(), QString("ав"));
-        QTest::keyClick(page.edfSyn, Qt::Key_Delete, Qt::ControlModifier);
-        QVERIFY(page.edfSyn->text().isEmpty());
-        QVERIFY(page.mmfAction->toPlainText().isEmpty());
+        Box(&page, "edfSyn")->setText("абв");
+        Box(&page, "edfSyn")->setCursorPosition(1);
+        QTest::keyClick(Box(&page, "edfSyn"), Qt::Key_Delete);
+        QCOMPARE(Box(&page, "edfSyn")->text(), QString("ав"));
+        QTest::keyClick(Box(&page, "edfSyn"), Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(Box(&page, "edfSyn")->text().isEmpty());
+        QVERIFY(Memo(&page, "mmfAction")->toPlainText().isEmpty());
     }
 
     void noCriteriaAsksForThem_data() {
@@ -167,10 +183,10 @@ class ExtendedSearchTest : public QObject {
         const std::string before = ref->qMain.Sql();
         orv::app::ExtendedSearchDialog dlg(*host);
         dlg.show();
-        dlg.edfName->setText(name);
-        dlg.mmfPrim->setPlainText(memo);
+        Box(&dlg, "edfName")->setText(name);
+        Memo(&dlg, "mmfPrim")->setPlainText(memo);
         auto box = AnswerNextBox(QMessageBox::Ok);
-        dlg.btnFindEx->click();
+        Button(&dlg, "btnFindEx")->click();
         QVERIFY(box->seen);
         QCOMPARE(box->text, QString("Необходимо ввести критерии поиска!"));
         QCOMPARE(box->title, QString("Недостаточно данных"));
@@ -182,9 +198,9 @@ class ExtendedSearchTest : public QObject {
 
     void hostileTextIsOnlyText() {
         orv::app::ExtendedSearchPage page(*host);
-        page.edfName->setText("'); drop table b; --");
-        page.edfSyn->setText("[%_]\"");
-        page.btnFindEx->click();
+        Box(&page, "edfName")->setText("'); drop table b; --");
+        Box(&page, "edfSyn")->setText("[%_]\"");
+        Button(&page, "btnFindEx")->click();
         QCOMPARE(ref->qMain.RecordCount(), 0);
         QCOMPARE(host->statuses.last(), QString("Запрос выполнен. Найдено 0"));
         orv::Database db(fixture->path());
@@ -196,8 +212,8 @@ class ExtendedSearchTest : public QObject {
     void dialogOpensBlankAndClosesAfterSearch() {
         orv::app::ExtendedSearchDialog dlg(*host);
         QTimer::singleShot(0, &dlg, [&] {
-            dlg.edfSyn->setText("дротав");
-            dlg.btnFindEx->click();
+            Box(&dlg, "edfSyn")->setText("дротав");
+            Button(&dlg, "btnFindEx")->click();
         });
         orv::app::OpenExtendedSearchDialog(*host, dlg);
         QCOMPARE(Names(ref->qMain), QStringList{"Но-шпа"});
@@ -206,8 +222,8 @@ class ExtendedSearchTest : public QObject {
 
         QString seenOnOpen = "?";
         QTimer::singleShot(0, &dlg, [&] {
-            seenOnOpen = dlg.edfSyn->text();
-            dlg.Button2->click();  // "Закрыть": no search
+            seenOnOpen = Box(&dlg, "edfSyn")->text();
+            Button(&dlg, "Button2")->click();  // "Закрыть": no search
         });
         orv::app::OpenExtendedSearchDialog(*host, dlg);
         QCOMPARE(seenOnOpen, QString());
@@ -224,19 +240,19 @@ class ExtendedSearchTest : public QObject {
         page.SetPacketEntries({"11 (08.12.2026 10:00:00)", "12 (09.12.2026 11:30:00)", "abc"});
 
         auto none = AnswerNextBox(QMessageBox::Ok);
-        page.Button2->click();
+        Button(&page, "Button2")->click();
         QVERIFY(none->seen);
         QCOMPARE(none->text, QString("Выберите пакет!"));
 
-        page.cbPckt->setCurrentIndex(1);
-        page.Button2->click();
+        Choice(&page, "cbPckt")->setCurrentIndex(1);
+        Button(&page, "Button2")->click();
         QCOMPARE(Names(ref->qMain), (QStringList{"Но-шпа", "Парацетамол"}));
         QCOMPARE(host->statuses.last(), QString("Запрос выполнен. Найдено 2"));
         QCOMPARE(host->redraws, 0);
 
-        page.cbPckt->setCurrentIndex(2);
+        Choice(&page, "cbPckt")->setCurrentIndex(2);
         auto bad = AnswerNextBox(QMessageBox::Ok);
-        page.Button2->click();
+        Button(&page, "Button2")->click();
         QVERIFY(bad->seen);
         QCOMPARE(bad->text, QString("error!"));
         QCOMPARE(ref->qMain.RecordCount(), 2);
@@ -251,11 +267,13 @@ class ExtendedSearchTest : public QObject {
         orv::app::ExtendedSearchPage page(*host);
         page.show();
         const auto all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
-        QTest::keyRelease(page.edfSyn, Qt::Key_Backspace, all);  // only the name box listens
+        QTest::keyRelease(Box(&page, "edfSyn"), Qt::Key_Backspace,
+                          all);  // only the name box listens
         QVERIFY(host->statuses.isEmpty());
-        QTest::keyRelease(page.edfName, Qt::Key_Backspace, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyRelease(Box(&page, "edfName"), Qt::Key_Backspace,
+                          Qt::ControlModifier | Qt::AltModifier);
         QVERIFY(host->statuses.isEmpty());
-        QTest::keyRelease(page.edfName, Qt::Key_Backspace, all);
+        QTest::keyRelease(Box(&page, "edfName"), Qt::Key_Backspace, all);
         QCOMPARE(host->statuses, (QStringList{"Построение таблиц индексов...", "33%", "67%", "100%",
                                               "Формы слов: 100%", ""}));
         orv::Database db(fixture->path());
@@ -271,10 +289,12 @@ class ExtendedSearchTest : public QObject {
         page.resize(1000, 600);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QCOMPARE(page.pnFindEx->x(), 276);  // 275.5 to the even neighbour
+        QCOMPARE(orv::test::Named<QWidget>(&page, "pnFindEx")->x(),
+                 276);  // 275.5 to the even neighbour
         page.resize(450, 600);
         QApplication::processEvents();
-        QCOMPARE(page.pnFindEx->x(), 0);  // 0.5 to the even neighbour
+        QCOMPARE(orv::test::Named<QWidget>(&page, "pnFindEx")->x(),
+                 0);  // 0.5 to the even neighbour
     }
 };
 

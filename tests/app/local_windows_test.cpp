@@ -12,6 +12,7 @@
 #include "app/app_test_main.h"
 #include "app/display/description_controller.h"
 #include "app/modal_helpers.h"
+#include "app/named_child.h"
 #include "app/search/extended_search_dialog.h"
 #include "app/search/extended_search_page.h"
 #include "app/shell/local_windows.h"
@@ -20,6 +21,7 @@
 #include "app/update/update_window.h"
 
 using orv::test::AnswerNextBox;
+using orv::test::Named;
 
 class LocalWindowsTest : public QObject {
     Q_OBJECT
@@ -35,11 +37,12 @@ class LocalWindowsTest : public QObject {
 
     void searchTabFocusesTheNameCriterion() {
         app->ShowMain();
-        QVERIFY(local().page->isAncestorOf(local().page->edfName));
+        QVERIFY(local().page->isAncestorOf(Named<QLineEdit>(local().page, "edfName")));
         QVERIFY(app->main().tsFindEx()->isAncestorOf(local().page));
         app->main().commands()->Action(QStringLiteral("N23"))->trigger();
         QCOMPARE(app->main().pc2()->currentIndex(), 2);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(local().page->edfName));
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget*>(Named<QLineEdit>(local().page, "edfName")));
     }
 
     void dialogCommandShowsTheFoundRow() {
@@ -47,8 +50,8 @@ class LocalWindowsTest : public QObject {
         app->state.highlightSearchWords = true;
         orv::app::ExtendedSearchDialog* dlg = local().searchDialog;
         QTimer::singleShot(0, dlg, [dlg] {
-            dlg->edfSyn->setText(QStringLiteral("панадол"));
-            dlg->btnFindEx->click();
+            Named<QLineEdit>(dlg, "edfSyn")->setText(QStringLiteral("панадол"));
+            Named<QPushButton>(dlg, "btnFindEx")->click();
         });
         app->main().commands()->Action(QStringLiteral("N32"))->trigger();
         QCOMPARE(app->ref().qMain.RecordCount(), 1);

@@ -31,6 +31,7 @@
 #include "app/lists/lists_controller.h"
 #include "app/lists/record_counter.h"
 #include "app/modal_helpers.h"
+#include "app/named_child.h"
 #include "app/search/extended_search_page.h"
 #include "app/search/filter_edit.h"
 #include "app/search/filter_panel.h"
@@ -430,7 +431,7 @@ class MainWindowTest : public QObject {
     void indexRebuildKeepsTheCurrentPreparation() {
         SelectListRow("Парацетамол");
         w().description()->gbAllClick();
-        QLineEdit* name = f->windows->local->page->edfName;
+        auto* name = test::Named<QLineEdit>(f->windows->local->page, "edfName");
         QTest::keyRelease(name, Qt::Key_Backspace,
                           Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
         QCOMPARE(w().StatusText(), QString());  // the rebuild ran to its end

@@ -50,7 +50,7 @@ LocalWindows::LocalWindows(ProgramState& state, MainWindow& main, SettingsTarget
     scroll->setWidget(page);
     layout->addWidget(scroll);
     // The tab command focuses the page: the name criterion takes it.
-    main.tsFindEx()->setFocusProxy(page->edfName);
+    main.tsFindEx()->setFocusProxy(page);
 
     for (QWidget* w : std::initializer_list<QWidget*>{settingsDialog, engine, updateWindow,
                                                       statsWindow, searchDialog})
