@@ -12,12 +12,12 @@
 
 #include "app/app_fixture.h"
 #include "app/app_test_main.h"
+#include "app/bookmarks/bookmark_list_window.h"
 #include "app/bookmarks/bookmarks_controller.h"
-#include "app/bookmarks/favourites_window.h"
-#include "app/bookmarks/history_window.h"
 #include "app/display/description_controller.h"
 #include "app/display/description_view.h"
 #include "app/lists/lists_controller.h"
+#include "app/named_child.h"
 #include "app/shell/main_commands.h"
 #include "db/inn_keys.h"
 #include "settings/bookmarks.h"
@@ -158,12 +158,14 @@ class BookmarksTest : public QObject {
         // A preparation deleted by a packet is gone from the window; Enter opens an entry.
         f->ref().Db().Exec("delete from b where id = 2");
         QStringList shown;
-        WhenShown<HistoryWindow>([&shown](HistoryWindow* h) {
-            for (int i = 0; i < h->lvHistory->topLevelItemCount(); ++i)
-                shown << h->lvHistory->topLevelItem(i)->text(0);
-            QVERIFY(!h->lvHistory->topLevelItem(0)->text(1).isEmpty());
-            h->lvHistory->setCurrentItem(h->lvHistory->topLevelItem(1));
-            QTest::keyClick(h->lvHistory, Qt::Key_Return);
+        WhenShown<BookmarkListWindow>([&shown](BookmarkListWindow* h) {
+            QCOMPARE(h->windowTitle(), QStringLiteral("История"));
+            auto* list = test::Named<QTreeWidget>(h, "lvHistory");
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                shown << list->topLevelItem(i)->text(0);
+            QVERIFY(!list->topLevelItem(0)->text(1).isEmpty());
+            list->setCurrentItem(list->topLevelItem(1));
+            QTest::keyClick(list, Qt::Key_Return);
         });
         Trigger("miHistory");
         QCOMPARE(shown, (QStringList{QStringLiteral("Парацетамол"), QStringLiteral("Аспирин")}));
@@ -183,16 +185,18 @@ class BookmarksTest : public QObject {
         QCOMPARE(w().StatusText(), QStringLiteral("«Валидол» убран из избранного"));
         QCOMPARE(Stored(kFavouritesKey), std::string("2,1"));
 
-        WhenShown<FavouritesWindow>([](FavouritesWindow* fw) {
-            QCOMPARE(fw->lvFavourites->topLevelItemCount(), 2);
-            fw->lvFavourites->setCurrentItem(fw->lvFavourites->topLevelItem(1));
-            QTest::keyClick(fw->lvFavourites, Qt::Key_Up, Qt::ControlModifier);
-            QCOMPARE(fw->lvFavourites->topLevelItem(0)->text(0), QStringLiteral("Аспирин"));
-            fw->lvFavourites->setCurrentItem(fw->lvFavourites->topLevelItem(1));
-            fw->btnRemove->click();
-            QCOMPARE(fw->lvFavourites->topLevelItemCount(), 1);
-            fw->lvFavourites->setCurrentItem(fw->lvFavourites->topLevelItem(0));
-            fw->btnOpen->click();
+        WhenShown<BookmarkListWindow>([](BookmarkListWindow* fw) {
+            QCOMPARE(fw->windowTitle(), QStringLiteral("Избранное"));
+            auto* list = test::Named<QTreeWidget>(fw, "lvFavourites");
+            QCOMPARE(list->topLevelItemCount(), 2);
+            list->setCurrentItem(list->topLevelItem(1));
+            QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+            QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Аспирин"));
+            list->setCurrentItem(list->topLevelItem(1));
+            test::Named<QPushButton>(fw, "btnRemove")->click();
+            QCOMPARE(list->topLevelItemCount(), 1);
+            list->setCurrentItem(list->topLevelItem(0));
+            test::Named<QPushButton>(fw, "btnOpen")->click();
         });
         Select("Валидол");
         Trigger("miFavourites");

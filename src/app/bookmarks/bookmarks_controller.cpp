@@ -2,9 +2,8 @@
 
 #include <QDateTime>
 
+#include "app/bookmarks/bookmark_list_window.h"
 #include "app/bookmarks/bookmarks_host.h"
-#include "app/bookmarks/favourites_window.h"
-#include "app/bookmarks/history_window.h"
 #include "app/common/error_box.h"
 #include "app/common/program_state.h"
 #include "util/inn_key.h"
@@ -176,13 +175,13 @@ void BookmarksController::RemoveFavourite(size_t index) {
 }
 
 void BookmarksController::OpenHistoryWindow() {
-    HistoryWindow window(*this, window_);
+    BookmarkListWindow window(BookmarkListWindow::Kind::History, *this, window_);
     if (window.exec() == QDialog::Accepted && window.Chosen())
         OpenHistoryEntry(*window.Chosen());
 }
 
 void BookmarksController::OpenFavouritesWindow() {
-    FavouritesWindow window(*this, window_);
+    BookmarkListWindow window(BookmarkListWindow::Kind::Favourites, *this, window_);
     if (window.exec() == QDialog::Accepted && window.Chosen())
         OpenFavourite(*window.Chosen());
 }
