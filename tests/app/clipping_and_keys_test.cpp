@@ -24,6 +24,7 @@
 #include "app/display/field_panes.h"
 #include "app/display/full_description_window.h"
 #include "app/lists/list_views.h"
+#include "app/named_child.h"
 #include "app/search/filter_edit.h"
 #include "app/search/filter_panel.h"
 #include "app/settings/settings_dialog.h"
@@ -101,10 +102,10 @@ class ClippingAndKeysTest : public QObject {
 
     void settingsSectionListShowsWholeNames() {
         SettingsDialog dialog;
-        dialog.pc->setCurrentIndex(1);
+        test::Named<QTabWidget>(&dialog, "pc")->setCurrentIndex(1);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QListWidget& list = *dialog.clboxItems;
+        QListWidget& list = *test::Named<QListWidget>(&dialog, "clboxItems");
         const auto found = list.findItems(
             QStringLiteral("Международное непатентованное наименование"), Qt::MatchExactly);
         QCOMPARE(found.size(), 1);

@@ -217,11 +217,12 @@ class ErrorPathTest : public QObject {
             });
             RunClosingDialogs([&] { w().commands()->Action(QStringLiteral("N12"))->trigger(); });
         };
-        openAnd([&] { Click(dialog->Button1); });
+        openAnd([&] { Click(Named<QPushButton>(dialog, "Button1")); });
         ExpectOneBox("settings, ОК by mouse");
         openAnd([&] {
-            dialog->Button1->setFocus();
-            QTest::keyClick(dialog->Button1, Qt::Key_Space);
+            auto* ok = Named<QPushButton>(dialog, "Button1");
+            ok->setFocus();
+            QTest::keyClick(ok, Qt::Key_Space);
         });
         ExpectOneBox("settings, ОК by keyboard");
     }

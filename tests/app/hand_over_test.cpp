@@ -20,6 +20,7 @@
 #include "app/app_fixture.h"
 #include "app/app_test_main.h"
 #include "app/common/update_hand_over.h"
+#include "app/named_child.h"
 #include "app/settings/settings_dialog.h"
 #include "app/shell/about_window.h"
 #include "app/shell/local_windows.h"
@@ -406,11 +407,12 @@ class HandOverTest : public QObject {
         QCOMPARE(kDefaultCheckHours, 4);
         int shown = -1;
         WhenModal<SettingsDialog>([&shown](SettingsDialog* d) {
-            shown = d->sePeriod->value();
-            d->sePeriod->setValue(0);
-            QCOMPARE(d->sePeriod->text(), QStringLiteral("не проверять"));
-            d->seOverdue->setValue(3);
-            d->Button1->click();
+            auto* period = test::Named<QSpinBox>(d, "sePeriod");
+            shown = period->value();
+            period->setValue(0);
+            QCOMPARE(period->text(), QStringLiteral("не проверять"));
+            test::Named<QSpinBox>(d, "seOverdue")->setValue(3);
+            test::Named<QPushButton>(d, "Button1")->click();
         });
         f.windows->local->OpenSettings(SettingsDialog::kMorePage);
         QCOMPARE(shown, 4);

@@ -61,10 +61,10 @@ class LocalWindowsTest : public QObject {
 
     void sectionOrderReachesThePageAtOnce() {
         orv::app::SettingsDialog* dlg = local().settingsDialog;
-        QListWidget* list = dlg->clboxItems;
+        auto* list = Named<QListWidget>(dlg, "clboxItems");
         const QString last = list->item(list->count() - 1)->text();
         list->setCurrentRow(list->count() - 1);
-        dlg->ToolButton3->click();  // to the beginning, without any save
+        Named<QToolButton>(dlg, "ToolButton3")->click();  // to the beginning, without any save
         const std::vector<orv::CheckEntry> sections = app->main().description()->PageSections();
         QCOMPARE(QString::fromStdString(sections.front().caption), last);
     }
@@ -73,13 +73,13 @@ class LocalWindowsTest : public QObject {
         orv::app::SettingsDialog* dlg = local().settingsDialog;
         int seenPage = -1;
         QTimer::singleShot(0, dlg, [&] {
-            seenPage = dlg->pc->currentIndex();
-            dlg->Button2->click();
+            seenPage = Named<QTabWidget>(dlg, "pc")->currentIndex();
+            Named<QPushButton>(dlg, "Button2")->click();
         });
         app->main().commands()->Action(QStringLiteral("N13"))->trigger();
         QCOMPARE(seenPage, 1);
         QTimer::singleShot(0, dlg, [&] {
-            seenPage = dlg->pc->currentIndex();
+            seenPage = Named<QTabWidget>(dlg, "pc")->currentIndex();
             QTest::keyClick(dlg, Qt::Key_Escape);
         });
         app->main().commands()->Action(QStringLiteral("N12"))->trigger();

@@ -15,6 +15,7 @@
 #include "app/modal_helpers.h"
 #include "app/settings/dialog_settings_target.h"
 #include "app/settings/settings_dialog.h"
+#include "app/settings_controls.h"
 #include "db/database.h"
 #include "settings/settings_store.h"
 #include "settings/settings_values.h"
@@ -87,12 +88,14 @@ class SettingsDialogTest : public QObject {
     Q_OBJECT
     Host host;
     std::unique_ptr<SettingsDialog> dlg;
+    orv::test::SettingsControls ui;  // dlg's
 
   private slots:
     void init() {
         host = Host();
         dlg = std::make_unique<SettingsDialog>(host);
         host.dlg = dlg.get();
+        ui = orv::test::SettingsControls(dlg.get());
         host.LoadSettings();  // as start-up does
         dlg->resize(301, 700);
         dlg->show();
@@ -104,16 +107,16 @@ class SettingsDialogTest : public QObject {
     }
 
     void showsStoredValuesAndNoChange() {
-        QCOMPARE(dlg->proxy->text(), QString("proxy.local"));
-        QVERIFY(!dlg->Button3->isEnabled());
+        QCOMPARE(ui.proxy->text(), QString("proxy.local"));
+        QVERIFY(!ui.Button3->isEnabled());
         QVERIFY(!dlg->SettingsChanged());
-        QCOMPARE(dlg->clboxItems->count(), 15);
-        QCOMPARE(dlg->clboxItems->item(0)->text(), QString("Производители"));
+        QCOMPARE(ui.clboxItems->count(), 15);
+        QCOMPARE(ui.clboxItems->item(0)->text(), QString("Производители"));
     }
 
     void cancelWithoutChangesAsksNothing() {
         auto box = AnswerNextBox(QMessageBox::Yes);
-        dlg->Button2->click();
+        ui.Button2->click();
         QVERIFY(!dlg->isVisible());
         QCOMPARE(dlg->result(), int(QDialog::Rejected));
         QVERIFY(!box->seen);
@@ -122,12 +125,12 @@ class SettingsDialogTest : public QObject {
     void colourCancelYesRestoresNoKeepsOpen() {
         dlg->SetColorChooser(
             [](const QColor&, QWidget*) { return std::optional<QColor>(Qt::red); });
-        dlg->Button6->click();
+        ui.Button6->click();
         QCOMPARE(host.color, QColor(Qt::red));
-        QVERIFY(dlg->Button3->isEnabled());
+        QVERIFY(ui.Button3->isEnabled());
 
         auto no = AnswerNextBox(QMessageBox::No);
-        dlg->Button2->click();
+        ui.Button2->click();
         QTRY_VERIFY(no->seen);
         QCOMPARE(no->title, QString("Отмена"));
         QCOMPARE(no->text, QString("Настройки были изменены, отменить?"));
@@ -146,25 +149,25 @@ class SettingsDialogTest : public QObject {
     void cancelledChoosersChangeNothing() {
         dlg->SetColorChooser([](const QColor&, QWidget*) { return std::optional<QColor>(); });
         dlg->SetFontChooser([](const QFont&, QWidget*) { return std::optional<QFont>(); });
-        dlg->Button6->click();
-        dlg->Button5->click();
+        ui.Button6->click();
+        ui.Button5->click();
         QCOMPARE(host.color, QColor(Qt::yellow));
-        QVERIFY(!dlg->Button3->isEnabled());
+        QVERIFY(!ui.Button3->isEnabled());
     }
 
     void applyKeepsChangeMarkAndNewLookIsTheRestorePoint() {
         dlg->SetFontChooser(
             [](const QFont&, QWidget*) { return std::optional<QFont>(QFont("DejaVu Serif", 14)); });
-        dlg->Button5->click();
-        dlg->Button3->click();
+        ui.Button5->click();
+        ui.Button3->click();
         QCOMPARE(host.saves, 1);
-        QVERIFY(!dlg->Button3->isEnabled());
+        QVERIFY(!ui.Button3->isEnabled());
         dlg->SetColorChooser(
             [](const QColor&, QWidget*) { return std::optional<QColor>(Qt::blue); });
-        dlg->Button6->click();
+        ui.Button6->click();
 
         auto yes = AnswerNextBox(QMessageBox::Yes);
-        dlg->Button2->click();
+        ui.Button2->click();
         QTRY_VERIFY(yes->seen);  // the mark stayed set after "Применить"
         QCOMPARE(host.font.family(), QString("DejaVu Serif"));
         QCOMPARE(host.color, QColor(Qt::yellow));
@@ -192,29 +195,29 @@ class SettingsDialogTest : public QObject {
             });
         };
         answer(false);
-        dlg->Button5->click();
+        ui.Button5->click();
         QCOMPARE(host.font.family(), stored.family());
         QCOMPARE(host.font.pointSize(), 13);
         QVERIFY(host.font.bold());
         QVERIFY(host.font.italic());
         answer(true);
-        dlg->Button5->click();
+        ui.Button5->click();
         QCOMPARE(host.font.pointSize(), 17);
         QCOMPARE(host.font, picked);
     }
 
     void emptyProxyAndPortOnApplyAndOk() {
-        dlg->proxy->clear();
-        dlg->port->clear();
-        dlg->Button3->click();
-        QVERIFY(!dlg->CB1->isChecked());
-        QCOMPARE(dlg->port->text(), QString("80"));
+        ui.proxy->clear();
+        ui.port->clear();
+        ui.Button3->click();
+        QVERIFY(!ui.CB1->isChecked());
+        QCOMPARE(ui.port->text(), QString("80"));
         QCOMPARE(host.storedPort, QString("80"));
         QVERIFY(!host.storedUseProxy);
 
-        dlg->CB1->setChecked(true);
-        dlg->port->clear();
-        dlg->Button1->click();
+        ui.CB1->setChecked(true);
+        ui.port->clear();
+        ui.Button1->click();
         QVERIFY(!dlg->isVisible());
         QCOMPARE(dlg->result(), int(QDialog::Accepted));
         QCOMPARE(host.storedPort, QString());  // OK saves it empty
@@ -222,12 +225,12 @@ class SettingsDialogTest : public QObject {
     }
 
     void proxyControlsFollowCheckBox() {
-        dlg->CB1->setChecked(false);
-        QVERIFY(!dlg->proxy->isEnabled());
-        QVERIFY(!dlg->Edit2->isEnabled());
-        dlg->CB1->setChecked(true);
-        QVERIFY(dlg->port->isEnabled());
-        QCOMPARE(dlg->Edit2->echoMode(), QLineEdit::Password);
+        ui.CB1->setChecked(false);
+        QVERIFY(!ui.proxy->isEnabled());
+        QVERIFY(!ui.Edit2->isEnabled());
+        ui.CB1->setChecked(true);
+        QVERIFY(ui.port->isEnabled());
+        QCOMPARE(ui.Edit2->echoMode(), QLineEdit::Password);
     }
 
     // "Да" on "Отмена" drops every edit: the controls are the settings' home in memory and are
@@ -240,56 +243,56 @@ class SettingsDialogTest : public QObject {
                                dlg->ProxyPassword(),
                                QString::number(dlg->ProxyEnabled()),
                                QString::number(dlg->CheckUpdatesAtStart()),
-                               QString::number(dlg->clboxItems->item(0)->checkState()),
-                               Captions(dlg->clboxItems).join('|')};
+                               QString::number(ui.clboxItems->item(0)->checkState()),
+                               Captions(ui.clboxItems).join('|')};
         };
         dlg->SetProxyUser("user");
         dlg->SetProxyPassword("secret");
         dlg->hide();
         dlg->show();  // opened on these values
         const QStringList opened = values();
-        dlg->proxy->setText("typed.example");
-        dlg->port->setText("1");
-        dlg->Edit1->setText("other");
-        dlg->Edit2->setText("other secret");
-        dlg->CB1->setChecked(!dlg->CB1->isChecked());
-        dlg->tCheckUp->setChecked(!dlg->tCheckUp->isChecked());
-        dlg->clboxItems->item(0)->setCheckState(Qt::Unchecked);
-        dlg->clboxItems->setCurrentRow(3);
-        dlg->ToolButton3->click();
+        ui.proxy->setText("typed.example");
+        ui.port->setText("1");
+        ui.Edit1->setText("other");
+        ui.Edit2->setText("other secret");
+        ui.CB1->setChecked(!ui.CB1->isChecked());
+        ui.tCheckUp->setChecked(!ui.tCheckUp->isChecked());
+        ui.clboxItems->item(0)->setCheckState(Qt::Unchecked);
+        ui.clboxItems->setCurrentRow(3);
+        ui.ToolButton3->click();
         QVERIFY(values() != opened);
 
         auto yes = AnswerNextBox(QMessageBox::Yes);
-        dlg->Button2->click();
+        ui.Button2->click();
         QTRY_VERIFY(!dlg->isVisible());
         QCOMPARE(values(), opened);
-        QVERIFY(dlg->proxy->isEnabled() == dlg->ProxyEnabled());
+        QVERIFY(ui.proxy->isEnabled() == dlg->ProxyEnabled());
         QCOMPARE(host.saves, 0);
 
         // "Применить" moves the point that "Отмена" returns to.
         dlg->show();
-        dlg->proxy->setText("applied.example");
-        dlg->Button3->click();
-        dlg->proxy->setText("typed.again");
+        ui.proxy->setText("applied.example");
+        ui.Button3->click();
+        ui.proxy->setText("typed.again");
         auto again = AnswerNextBox(QMessageBox::Yes);
-        dlg->Button2->click();
+        ui.Button2->click();
         QTRY_VERIFY(!dlg->isVisible());
         QCOMPARE(dlg->ProxyHost(), QString("applied.example"));
     }
 
     void movesAtTheEndsDoNothing() {
-        const QStringList before = Captions(dlg->clboxItems);
-        dlg->clboxItems->setCurrentRow(0);
-        dlg->ToolButton1->click();
-        dlg->ToolButton3->click();
-        dlg->clboxItems->setCurrentRow(14);
-        dlg->ToolButton2->click();
-        dlg->ToolButton7->click();
-        QCOMPARE(Captions(dlg->clboxItems), before);
-        QVERIFY(!dlg->Button3->isEnabled());
-        dlg->clboxItems->setCurrentRow(-1);
-        dlg->ToolButton2->click();
-        QCOMPARE(Captions(dlg->clboxItems), before);
+        const QStringList before = Captions(ui.clboxItems);
+        ui.clboxItems->setCurrentRow(0);
+        ui.ToolButton1->click();
+        ui.ToolButton3->click();
+        ui.clboxItems->setCurrentRow(14);
+        ui.ToolButton2->click();
+        ui.ToolButton7->click();
+        QCOMPARE(Captions(ui.clboxItems), before);
+        QVERIFY(!ui.Button3->isEnabled());
+        ui.clboxItems->setCurrentRow(-1);
+        ui.ToolButton2->click();
+        QCOMPARE(Captions(ui.clboxItems), before);
     }
 
     void movesKeepTheTickAndSelect() {
@@ -298,37 +301,37 @@ class SettingsDialogTest : public QObject {
             int from;
             int to;
         };
-        const Case cases[] = {{dlg->ToolButton1, 3, 2},
-                              {dlg->ToolButton2, 3, 4},
-                              {dlg->ToolButton3, 5, 0},
-                              {dlg->ToolButton7, 5, 14}};
+        const Case cases[] = {{ui.ToolButton1, 3, 2},
+                              {ui.ToolButton2, 3, 4},
+                              {ui.ToolButton3, 5, 0},
+                              {ui.ToolButton7, 5, 14}};
         for (const Case& c : cases) {
-            dlg->clboxItems->item(c.from)->setCheckState(Qt::Unchecked);
-            const QString caption = dlg->clboxItems->item(c.from)->text();
-            dlg->clboxItems->setCurrentRow(c.from);
+            ui.clboxItems->item(c.from)->setCheckState(Qt::Unchecked);
+            const QString caption = ui.clboxItems->item(c.from)->text();
+            ui.clboxItems->setCurrentRow(c.from);
             c.button->click();
-            QCOMPARE(dlg->clboxItems->item(c.to)->text(), caption);
-            QCOMPARE(dlg->clboxItems->item(c.to)->checkState(), Qt::Unchecked);
-            QCOMPARE(dlg->clboxItems->currentRow(), c.to);
+            QCOMPARE(ui.clboxItems->item(c.to)->text(), caption);
+            QCOMPARE(ui.clboxItems->item(c.to)->checkState(), Qt::Unchecked);
+            QCOMPARE(ui.clboxItems->currentRow(), c.to);
             QCOMPARE(dlg->Items()[c.to].caption, caption.toStdString());  // seen at once
-            dlg->clboxItems->item(c.to)->setCheckState(Qt::Checked);
+            ui.clboxItems->item(c.to)->setCheckState(Qt::Checked);
         }
-        QVERIFY(dlg->Button3->isEnabled());
+        QVERIFY(ui.Button3->isEnabled());
     }
 
     void tickEnablesApply() {
-        dlg->clboxItems->item(2)->setCheckState(Qt::Unchecked);
-        QVERIFY(dlg->Button3->isEnabled());
+        ui.clboxItems->item(2)->setCheckState(Qt::Unchecked);
+        QVERIFY(ui.Button3->isEnabled());
         QCOMPARE(dlg->Items()[2].checked, false);
     }
 
     void dropMovesWithTickAndLeavesApply() {
-        QListWidget* list = dlg->clboxItems;
-        dlg->pc->setCurrentIndex(SettingsDialog::kDisplayPage);
+        QListWidget* list = ui.clboxItems;
+        ui.pc->setCurrentIndex(SettingsDialog::kDisplayPage);
         QApplication::processEvents();
         list->item(1)->setCheckState(Qt::Unchecked);
-        dlg->Button3->click();  // a clean start for the change mark
-        QVERIFY(!dlg->Button3->isEnabled());
+        ui.Button3->click();  // a clean start for the change mark
+        QVERIFY(!ui.Button3->isEnabled());
         const QString dragged = list->item(1)->text();
         list->setCurrentRow(1);
         // A drop from another source is refused.
@@ -342,7 +345,7 @@ class SettingsDialogTest : public QObject {
         QCOMPARE(list->item(4)->text(), dragged);
         QCOMPARE(list->item(4)->checkState(), Qt::Unchecked);
         QCOMPARE(list->currentRow(), 4);
-        QVERIFY(!dlg->Button3->isEnabled());
+        QVERIFY(!ui.Button3->isEnabled());
 
         list->setCurrentRow(0);
         const QString first = list->item(0)->text();
@@ -357,41 +360,42 @@ class SettingsDialogTest : public QObject {
         fixture.Exec("insert into settings (key, value) values ('port', '   ')");
         fixture.Exec("insert into settings (key, value) values ('proxy', 'old.proxy')");
         SettingsDialog d;
+        const orv::test::SettingsControls dui(&d);
         StoreHost sh(fixture.path(), d);
         d.SetHost(sh);
         orv::OpenSettings(sh.store, sh.target);
         d.show();
-        QCOMPARE(d.port->text(), QString("80"));  // blank counts as missing
-        QCOMPARE(d.proxy->text(), QString("old.proxy"));
-        QVERIFY(!d.Button3->isEnabled());
+        QCOMPARE(dui.port->text(), QString("80"));  // blank counts as missing
+        QCOMPARE(dui.proxy->text(), QString("old.proxy"));
+        QVERIFY(!dui.Button3->isEnabled());
 
-        d.proxy->setText("new.proxy");
-        d.CB1->setChecked(true);
-        d.clboxItems->item(2)->setCheckState(Qt::Unchecked);
-        d.clboxItems->setCurrentRow(2);
-        d.ToolButton3->click();
-        d.Button3->click();
+        dui.proxy->setText("new.proxy");
+        dui.CB1->setChecked(true);
+        dui.clboxItems->item(2)->setCheckState(Qt::Unchecked);
+        dui.clboxItems->setCurrentRow(2);
+        dui.ToolButton3->click();
+        dui.Button3->click();
         QCOMPARE(sh.store.GetKey("proxy", ""), std::string("new.proxy"));
         QCOMPARE(sh.store.GetKey("useproxy", ""), std::string("True"));
         const std::string items = sh.store.GetKey("items", "");
         QVERIFY(items.rfind("nПоказания к применению\r\nyПроизводители\r\n", 0) == 0);
-        d.Button1->click();
+        dui.Button1->click();
 
         // Shown again: the stored values come back, and replaced edits count as a change.
-        d.proxy->setText("typed.but.not.saved");
+        dui.proxy->setText("typed.but.not.saved");
         d.show();
-        QCOMPARE(d.proxy->text(), QString("new.proxy"));
-        QCOMPARE(d.clboxItems->item(0)->text(), QString("Показания к применению"));
-        QVERIFY(d.Button3->isEnabled());
+        QCOMPARE(dui.proxy->text(), QString("new.proxy"));
+        QCOMPARE(dui.clboxItems->item(0)->text(), QString("Показания к применению"));
+        QVERIFY(dui.Button3->isEnabled());
     }
 
     void opensOnTheChosenPage() {
         dlg->hide();
-        QTimer::singleShot(0, dlg.get(), [this] { dlg->Button1->click(); });
+        QTimer::singleShot(0, dlg.get(), [this] { ui.Button1->click(); });
         dlg->Open(SettingsDialog::kDisplayPage);
-        QCOMPARE(dlg->pc->currentIndex(), 1);
-        QCOMPARE(dlg->pc->tabText(0), QString("Настройки"));
-        QCOMPARE(dlg->pc->tabText(2), QString("Дополнительно"));
+        QCOMPARE(ui.pc->currentIndex(), 1);
+        QCOMPARE(ui.pc->tabText(0), QString("Настройки"));
+        QCOMPARE(ui.pc->tabText(2), QString("Дополнительно"));
     }
 };
 

@@ -1,30 +1,8 @@
 #include "app/settings/dialog_settings_target.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-
 #include "app/settings/settings_dialog.h"
 
 namespace orv::app {
-
-namespace {
-QLineEdit* Edit(SettingsDialog& d, TextControl c) {
-    switch (c) {
-        case TextControl::ProxyHost:
-            return d.proxy;
-        case TextControl::ProxyPort:
-            return d.port;
-        case TextControl::ProxyLogin:
-            return d.Edit1;
-        case TextControl::ProxyPassword:
-            return d.Edit2;
-    }
-    return d.proxy;
-}
-QCheckBox* Box(SettingsDialog& d, FlagControl c) {
-    return c == FlagControl::UseProxy ? d.CB1 : d.tCheckUp;
-}
-}  // namespace
 
 std::vector<CheckEntry> DialogSettingsTarget::Sections() const {
     return dialog_.Items();
@@ -35,20 +13,49 @@ void DialogSettingsTarget::SetSections(const std::vector<CheckEntry>& sections) 
 }
 
 std::string DialogSettingsTarget::Text(TextControl control) const {
-    return Edit(dialog_, control)->text().toStdString();
+    switch (control) {
+        case TextControl::ProxyHost:
+            return dialog_.ProxyHost().toStdString();
+        case TextControl::ProxyPort:
+            return dialog_.ProxyPort().toStdString();
+        case TextControl::ProxyLogin:
+            return dialog_.ProxyUser().toStdString();
+        case TextControl::ProxyPassword:
+            return dialog_.ProxyPassword().toStdString();
+    }
+    return dialog_.ProxyHost().toStdString();
 }
 
 void DialogSettingsTarget::SetText(TextControl control, const std::string& text) {
     // Replacing a different text runs the edit's change handler, as typing would.
-    Edit(dialog_, control)->setText(QString::fromStdString(text));
+    const QString s = QString::fromStdString(text);
+    switch (control) {
+        case TextControl::ProxyHost:
+            dialog_.SetProxyHost(s);
+            return;
+        case TextControl::ProxyPort:
+            dialog_.SetProxyPort(s);
+            return;
+        case TextControl::ProxyLogin:
+            dialog_.SetProxyUser(s);
+            return;
+        case TextControl::ProxyPassword:
+            dialog_.SetProxyPassword(s);
+            return;
+    }
+    dialog_.SetProxyHost(s);
 }
 
 bool DialogSettingsTarget::Flag(FlagControl control) const {
-    return Box(dialog_, control)->isChecked();
+    return control == FlagControl::UseProxy ? dialog_.ProxyEnabled()
+                                            : dialog_.CheckUpdatesAtStart();
 }
 
 void DialogSettingsTarget::SetFlag(FlagControl control, bool value) {
-    Box(dialog_, control)->setChecked(value);
+    if (control == FlagControl::UseProxy)
+        dialog_.SetProxyEnabled(value);
+    else
+        dialog_.SetCheckUpdatesAtStart(value);
 }
 
 }  // namespace orv::app

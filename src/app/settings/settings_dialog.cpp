@@ -69,145 +69,173 @@ SettingsDialog::SettingsDialog(QWidget* parent)
         return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
     };
 
-    pc = new QTabWidget(this);
-    pc->setUsesScrollButtons(false);
+    tabs_ = new QTabWidget(this);
+    tabs_->setUsesScrollButtons(false);
 
     // Page 1: the list's look and the proxy.
     auto* page1 = new QWidget;
     auto* look = new QGroupBox(Q("Внешний вид списка"), page1);
     auto* lookGrid = new QGridLayout(look);
-    Button5 = new QPushButton(Q(">>"), look);
-    Button6 = new QPushButton(Q(">>"), look);
+    fontButton_ = new QPushButton(Q(">>"), look);
+    colourButton_ = new QPushButton(Q(">>"), look);
     lookGrid->addWidget(new QLabel(Q("Шрифт:"), look), 0, 0);
-    lookGrid->addWidget(Button5, 0, 1);
+    lookGrid->addWidget(fontButton_, 0, 1);
     lookGrid->addWidget(new QLabel(Q("Цвет фона:"), look), 1, 0);
-    lookGrid->addWidget(Button6, 1, 1);
+    lookGrid->addWidget(colourButton_, 1, 1);
 
     auto* proxyBox = new QGroupBox(Q("Прокси сервер"), page1);
     auto* pg = new QGridLayout(proxyBox);
-    CB1 = new QCheckBox(Q("Использовать прокси-сервер"), proxyBox);
-    Label4 = new QLabel(Q("Адрес прокси-сервера:"), proxyBox);
-    Label7 = new QLabel(Q("Порт:"), proxyBox);
-    Label8 = new QLabel(Q(":"), proxyBox);
-    Label5 = new QLabel(Q("Логин:"), proxyBox);
-    Label6 = new QLabel(Q("Пароль:"), proxyBox);
-    proxy = new QLineEdit(proxyBox);
-    port = new QLineEdit(proxyBox);
-    port->setMaximumWidth(60);
-    Edit1 = new QLineEdit(proxyBox);
-    Edit2 = new QLineEdit(proxyBox);
-    Edit2->setEchoMode(QLineEdit::Password);
+    useProxy_ = new QCheckBox(Q("Использовать прокси-сервер"), proxyBox);
+    proxyHostLabel_ = new QLabel(Q("Адрес прокси-сервера:"), proxyBox);
+    portLabel_ = new QLabel(Q("Порт:"), proxyBox);
+    portColon_ = new QLabel(Q(":"), proxyBox);
+    loginLabel_ = new QLabel(Q("Логин:"), proxyBox);
+    passwordLabel_ = new QLabel(Q("Пароль:"), proxyBox);
+    proxyHost_ = new QLineEdit(proxyBox);
+    proxyPort_ = new QLineEdit(proxyBox);
+    proxyPort_->setMaximumWidth(60);
+    proxyLogin_ = new QLineEdit(proxyBox);
+    proxyPassword_ = new QLineEdit(proxyBox);
+    proxyPassword_->setEchoMode(QLineEdit::Password);
     const QString anonymous = Q("Оставьте пустыми для анононимного доступа");
-    for (QWidget* w : {static_cast<QWidget*>(Label5), static_cast<QWidget*>(Label6),
-                       static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2)})
+    for (QWidget* w : {static_cast<QWidget*>(loginLabel_), static_cast<QWidget*>(passwordLabel_),
+                       static_cast<QWidget*>(proxyLogin_), static_cast<QWidget*>(proxyPassword_)})
         w->setToolTip(anonymous);
-    pg->addWidget(CB1, 0, 0, 1, 3);
-    pg->addWidget(Label4, 1, 0);
-    pg->addWidget(Label7, 1, 2);
-    pg->addWidget(proxy, 2, 0);
-    pg->addWidget(Label8, 2, 1);
-    pg->addWidget(port, 2, 2);
-    pg->addWidget(Label5, 3, 0, 1, 3);
-    pg->addWidget(Edit1, 4, 0, 1, 3);
-    pg->addWidget(Label6, 5, 0, 1, 3);
-    pg->addWidget(Edit2, 6, 0, 1, 3);
+    pg->addWidget(useProxy_, 0, 0, 1, 3);
+    pg->addWidget(proxyHostLabel_, 1, 0);
+    pg->addWidget(portLabel_, 1, 2);
+    pg->addWidget(proxyHost_, 2, 0);
+    pg->addWidget(portColon_, 2, 1);
+    pg->addWidget(proxyPort_, 2, 2);
+    pg->addWidget(loginLabel_, 3, 0, 1, 3);
+    pg->addWidget(proxyLogin_, 4, 0, 1, 3);
+    pg->addWidget(passwordLabel_, 5, 0, 1, 3);
+    pg->addWidget(proxyPassword_, 6, 0, 1, 3);
     auto* p1 = new QVBoxLayout(page1);
     p1->addWidget(look);
     p1->addWidget(proxyBox);
     p1->addStretch();
-    pc->addTab(page1, Q("Настройки"));
+    tabs_->addTab(page1, Q("Настройки"));
 
     // Page 2: order and visibility of the description sections.
     auto* page2 = new QWidget;
     auto* order = new QGroupBox(Q("Порядок пунктов"), page2);
     auto* ol = new QVBoxLayout(order);
-    clboxItems = new QListWidget(order);
-    clboxItems->setSelectionMode(QAbstractItemView::SingleSelection);
-    clboxItems->setDragEnabled(true);
-    clboxItems->setAcceptDrops(true);
-    clboxItems->setDragDropMode(QAbstractItemView::DragDrop);
-    clboxItems->viewport()->installEventFilter(this);
+    sections_ = new QListWidget(order);
+    sections_->setSelectionMode(QAbstractItemView::SingleSelection);
+    sections_->setDragEnabled(true);
+    sections_->setAcceptDrops(true);
+    sections_->setDragDropMode(QAbstractItemView::DragDrop);
+    sections_->viewport()->installEventFilter(this);
     auto* bar = new QToolBar(order);
-    ToolButton1 = MoveButton(bar, QStyle::SP_ArrowUp, "Переместить вверх");
-    ToolButton2 = MoveButton(bar, QStyle::SP_ArrowDown, "Переместить вниз");
-    ToolButton3 = MoveButton(bar, QStyle::SP_MediaSkipBackward, "Переместить в начало");
-    ToolButton7 = MoveButton(bar, QStyle::SP_MediaSkipForward, "Переместить в конец");
-    ol->addWidget(clboxItems);
+    moveUpButton_ = MoveButton(bar, QStyle::SP_ArrowUp, "Переместить вверх");
+    moveDownButton_ = MoveButton(bar, QStyle::SP_ArrowDown, "Переместить вниз");
+    moveFirstButton_ = MoveButton(bar, QStyle::SP_MediaSkipBackward, "Переместить в начало");
+    moveLastButton_ = MoveButton(bar, QStyle::SP_MediaSkipForward, "Переместить в конец");
+    ol->addWidget(sections_);
     ol->addWidget(bar);
     auto* p2 = new QVBoxLayout(page2);
     p2->addWidget(order);
-    pc->addTab(page2, Q("Отображение"));
+    tabs_->addTab(page2, Q("Отображение"));
 
     // Page 3.
     auto* page3 = new QWidget;
-    tCheckUp = new QCheckBox(Q("Проверять обновление при запуске"), page3);
+    checkAtStart_ = new QCheckBox(Q("Проверять обновление при запуске"), page3);
     // The open program's own checks, for a workstation where it is never closed.
-    sePeriod = new QSpinBox(page3);
-    sePeriod->setObjectName(QStringLiteral("sePeriod"));
-    sePeriod->setRange(0, kLongestCheckHours);
-    sePeriod->setSpecialValueText(Q("не проверять"));
-    sePeriod->setSuffix(Q(" ч"));
-    seOverdue = new QSpinBox(page3);
-    seOverdue->setObjectName(QStringLiteral("seOverdue"));
-    seOverdue->setRange(1, 365);
-    seOverdue->setSuffix(Q(" дн."));
+    checkPeriod_ = new QSpinBox(page3);
+    checkPeriod_->setRange(0, kLongestCheckHours);
+    checkPeriod_->setSpecialValueText(Q("не проверять"));
+    checkPeriod_->setSuffix(Q(" ч"));
+    overdueDays_ = new QSpinBox(page3);
+    overdueDays_->setRange(1, 365);
+    overdueDays_->setSuffix(Q(" дн."));
     auto* checks = new QFormLayout;
-    checks->addRow(Q("Проверять обновления в открытой программе каждые"), sePeriod);
-    checks->addRow(Q("Предупреждать, если сервер недоступен дольше"), seOverdue);
+    checks->addRow(Q("Проверять обновления в открытой программе каждые"), checkPeriod_);
+    checks->addRow(Q("Предупреждать, если сервер недоступен дольше"), overdueDays_);
     auto* p3 = new QVBoxLayout(page3);
-    p3->addWidget(tCheckUp);
+    p3->addWidget(checkAtStart_);
     p3->addLayout(checks);
     p3->addStretch();
-    pc->addTab(page3, Q("Дополнительно"));
+    tabs_->addTab(page3, Q("Дополнительно"));
 
-    Button1 = new QPushButton(Q("ОК"), this);
-    Button2 = new QPushButton(Q("Отмена"), this);
-    Button3 = new QPushButton(Q("Применить"), this);
-    Button3->setEnabled(false);
-    Button1->setAutoDefault(false);
-    Button2->setAutoDefault(false);
-    Button3->setAutoDefault(false);
+    okButton_ = new QPushButton(Q("ОК"), this);
+    cancelButton_ = new QPushButton(Q("Отмена"), this);
+    applyButton_ = new QPushButton(Q("Применить"), this);
+    applyButton_->setEnabled(false);
+    okButton_->setAutoDefault(false);
+    cancelButton_->setAutoDefault(false);
+    applyButton_->setAutoDefault(false);
     auto* strip = new QHBoxLayout;
     strip->addStretch();
-    strip->addWidget(Button1);
-    strip->addWidget(Button2);
-    strip->addWidget(Button3);
+    strip->addWidget(okButton_);
+    strip->addWidget(cancelButton_);
+    strip->addWidget(applyButton_);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(pc);
+    main->addWidget(tabs_);
     main->addLayout(strip);
 
     SetItems(DesignItems());
     // The longest section name shows whole at the opening size.
-    clboxItems->setMinimumWidth(clboxItems->sizeHintForColumn(0) + 2 * clboxItems->frameWidth() +
-                                clboxItems->verticalScrollBar()->sizeHint().width() + 4);
+    sections_->setMinimumWidth(sections_->sizeHintForColumn(0) + 2 * sections_->frameWidth() +
+                               sections_->verticalScrollBar()->sizeHint().width() + 4);
     setMinimumSize(301, 339);
     resize(sizeHint().expandedTo(QSize(301, 339)));
 
-    for (QLineEdit* e : {proxy, port, Edit1, Edit2})
+    // The component names: the tests find the controls by them.
+    const std::pair<QWidget*, const char*> names[] = {
+        {tabs_, "pc"},
+        {okButton_, "Button1"},
+        {cancelButton_, "Button2"},
+        {applyButton_, "Button3"},
+        {fontButton_, "Button5"},
+        {colourButton_, "Button6"},
+        {useProxy_, "CB1"},
+        {proxyHost_, "proxy"},
+        {proxyPort_, "port"},
+        {proxyLogin_, "Edit1"},
+        {proxyPassword_, "Edit2"},
+        {proxyHostLabel_, "Label4"},
+        {loginLabel_, "Label5"},
+        {passwordLabel_, "Label6"},
+        {portLabel_, "Label7"},
+        {portColon_, "Label8"},
+        {sections_, "clboxItems"},
+        {moveUpButton_, "ToolButton1"},
+        {moveDownButton_, "ToolButton2"},
+        {moveFirstButton_, "ToolButton3"},
+        {moveLastButton_, "ToolButton7"},
+        {checkPeriod_, "sePeriod"},
+        {overdueDays_, "seOverdue"},
+        {checkAtStart_, "tCheckUp"},
+    };
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QString::fromLatin1(name));
+
+    for (QLineEdit* e : {proxyHost_, proxyPort_, proxyLogin_, proxyPassword_})
         connect(e, &QLineEdit::textChanged, this, [this] { wchanged(); });
-    connect(clboxItems, &QListWidget::itemChanged, this, [this] {
+    connect(sections_, &QListWidget::itemChanged, this, [this] {
         if (!loadingItems_)
             wchanged();
     });
-    connect(CB1, &QCheckBox::toggled, this, [this] { CB1Click(); });
-    connect(tCheckUp, &QCheckBox::toggled, this, [this] { wchanged(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { reject(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
-    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
-    connect(ToolButton1, &QToolButton::clicked, this,
-            [this] { MoveSelected(clboxItems->currentRow() - 1); });
-    connect(ToolButton2, &QToolButton::clicked, this,
-            [this] { MoveSelected(clboxItems->currentRow() + 1); });
-    connect(ToolButton3, &QToolButton::clicked, this, [this] { MoveSelected(0); });
-    connect(ToolButton7, &QToolButton::clicked, this,
-            [this] { MoveSelected(clboxItems->count() - 1); });
+    connect(useProxy_, &QCheckBox::toggled, this, [this] { CB1Click(); });
+    connect(checkAtStart_, &QCheckBox::toggled, this, [this] { wchanged(); });
+    connect(okButton_, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { reject(); });
+    connect(applyButton_, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(fontButton_, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(colourButton_, &QPushButton::clicked, this, [this] { Button6Click(); });
+    connect(moveUpButton_, &QToolButton::clicked, this,
+            [this] { MoveSelected(sections_->currentRow() - 1); });
+    connect(moveDownButton_, &QToolButton::clicked, this,
+            [this] { MoveSelected(sections_->currentRow() + 1); });
+    connect(moveFirstButton_, &QToolButton::clicked, this, [this] { MoveSelected(0); });
+    connect(moveLastButton_, &QToolButton::clicked, this,
+            [this] { MoveSelected(sections_->count() - 1); });
     EnableProxyControls();
 }
 
 int SettingsDialog::Open(Page page) {
-    pc->setCurrentIndex(page);
+    tabs_->setCurrentIndex(page);
     return exec();
 }
 
@@ -217,8 +245,8 @@ std::vector<CheckEntry> SettingsDialog::DesignItems() {
 
 std::vector<CheckEntry> SettingsDialog::Items() const {
     std::vector<CheckEntry> items;
-    for (int i = 0; i < clboxItems->count(); ++i) {
-        const QListWidgetItem* it = clboxItems->item(i);
+    for (int i = 0; i < sections_->count(); ++i) {
+        const QListWidgetItem* it = sections_->item(i);
         items.push_back({it->text().toStdString(), it->checkState() == Qt::Checked});
     }
     return items;
@@ -226,52 +254,65 @@ std::vector<CheckEntry> SettingsDialog::Items() const {
 
 void SettingsDialog::SetItems(const std::vector<CheckEntry>& items) {
     loadingItems_ = true;
-    clboxItems->clear();
+    sections_->clear();
     for (const auto& e : items) {
         auto* it = new QListWidgetItem(QString::fromStdString(e.caption));
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
                      Qt::ItemIsDragEnabled);
         it->setCheckState(e.checked ? Qt::Checked : Qt::Unchecked);
-        clboxItems->addItem(it);
+        sections_->addItem(it);
     }
     loadingItems_ = false;
 }
 
 bool SettingsDialog::ProxyEnabled() const {
-    return CB1->isChecked();
+    return useProxy_->isChecked();
 }
 void SettingsDialog::SetProxyEnabled(bool on) {
-    CB1->setChecked(on);
+    useProxy_->setChecked(on);
 }
 QString SettingsDialog::ProxyHost() const {
-    return proxy->text();
+    return proxyHost_->text();
 }
 void SettingsDialog::SetProxyHost(const QString& s) {
-    proxy->setText(s);
+    proxyHost_->setText(s);
 }
 QString SettingsDialog::ProxyPort() const {
-    return port->text();
+    return proxyPort_->text();
 }
 void SettingsDialog::SetProxyPort(const QString& s) {
-    port->setText(s);
+    proxyPort_->setText(s);
 }
 QString SettingsDialog::ProxyUser() const {
-    return Edit1->text();
+    return proxyLogin_->text();
 }
 void SettingsDialog::SetProxyUser(const QString& s) {
-    Edit1->setText(s);
+    proxyLogin_->setText(s);
 }
 QString SettingsDialog::ProxyPassword() const {
-    return Edit2->text();
+    return proxyPassword_->text();
 }
 void SettingsDialog::SetProxyPassword(const QString& s) {
-    Edit2->setText(s);
+    proxyPassword_->setText(s);
 }
 bool SettingsDialog::CheckUpdatesAtStart() const {
-    return tCheckUp->isChecked();
+    return checkAtStart_->isChecked();
 }
 void SettingsDialog::SetCheckUpdatesAtStart(bool on) {
-    tCheckUp->setChecked(on);
+    checkAtStart_->setChecked(on);
+}
+
+int SettingsDialog::CheckPeriodHoursShown() const {
+    return checkPeriod_->value();
+}
+void SettingsDialog::SetCheckPeriodHoursShown(int hours) {
+    checkPeriod_->setValue(hours);
+}
+int SettingsDialog::OverdueDaysShown() const {
+    return overdueDays_->value();
+}
+void SettingsDialog::SetOverdueDaysShown(int days) {
+    overdueDays_->setValue(days);
 }
 
 void SettingsDialog::showEvent(QShowEvent* e) {
@@ -282,7 +323,7 @@ void SettingsDialog::showEvent(QShowEvent* e) {
 
 void SettingsDialog::FormShow() {
     settingsChanged_ = false;
-    Button3->setEnabled(false);
+    applyButton_->setEnabled(false);
     EnableProxyControls();
     // Stored values replacing what the edits hold count as changes (their handlers run).
     if (host_ == nullptr)
@@ -292,18 +333,24 @@ void SettingsDialog::FormShow() {
 }
 
 void SettingsDialog::TakeSnapshot() {
-    saved_ = Snapshot{CB1->isChecked(), proxy->text(),      port->text(),
-                      Edit1->text(),    Edit2->text(),      tCheckUp->isChecked(),
-                      Items(),          host_->ListColor(), host_->ListFont()};
+    saved_ = Snapshot{useProxy_->isChecked(),
+                      proxyHost_->text(),
+                      proxyPort_->text(),
+                      proxyLogin_->text(),
+                      proxyPassword_->text(),
+                      checkAtStart_->isChecked(),
+                      Items(),
+                      host_->ListColor(),
+                      host_->ListFont()};
 }
 
 void SettingsDialog::RestoreSnapshot() {
-    CB1->setChecked(saved_.proxyOn);
-    proxy->setText(saved_.proxy);
-    port->setText(saved_.port);
-    Edit1->setText(saved_.user);
-    Edit2->setText(saved_.password);
-    tCheckUp->setChecked(saved_.checkUp);
+    useProxy_->setChecked(saved_.proxyOn);
+    proxyHost_->setText(saved_.proxy);
+    proxyPort_->setText(saved_.port);
+    proxyLogin_->setText(saved_.user);
+    proxyPassword_->setText(saved_.password);
+    checkAtStart_->setChecked(saved_.checkUp);
     SetItems(saved_.items);
     EnableProxyControls();
     host_->SetListColor(saved_.listColor);
@@ -312,7 +359,7 @@ void SettingsDialog::RestoreSnapshot() {
 
 void SettingsDialog::wchanged() {
     settingsChanged_ = true;
-    Button3->setEnabled(true);
+    applyButton_->setEnabled(true);
 }
 
 void SettingsDialog::CB1Click() {
@@ -321,9 +368,10 @@ void SettingsDialog::CB1Click() {
 }
 
 void SettingsDialog::EnableProxyControls() {
-    const bool on = CB1->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{proxy, port, Edit1, Edit2, Label4, Label5,
-                                                      Label6, Label7, Label8})
+    const bool on = useProxy_->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{proxyHost_, proxyPort_, proxyLogin_,
+                                                      proxyPassword_, proxyHostLabel_, loginLabel_,
+                                                      passwordLabel_, portLabel_, portColon_})
         w->setEnabled(on);
 }
 
@@ -346,35 +394,35 @@ void SettingsDialog::Button6Click() {
 }
 
 void SettingsDialog::MoveSelected(int to) {
-    const int from = clboxItems->currentRow();
-    if (from < 0 || to < 0 || to >= clboxItems->count() || to == from)
+    const int from = sections_->currentRow();
+    if (from < 0 || to < 0 || to >= sections_->count() || to == from)
         return;
-    QListWidgetItem* it = clboxItems->takeItem(from);
-    clboxItems->insertItem(to, it);
-    clboxItems->setCurrentRow(to);
+    QListWidgetItem* it = sections_->takeItem(from);
+    sections_->insertItem(to, it);
+    sections_->setCurrentRow(to);
     wchanged();
 }
 
 void SettingsDialog::DropSelectedAt(const QPoint& pos) {
-    const int from = clboxItems->currentRow();
-    if (from < 0 || clboxItems->count() == 0)
+    const int from = sections_->currentRow();
+    if (from < 0 || sections_->count() == 0)
         return;
-    QListWidgetItem* target = clboxItems->itemAt(pos);
-    const int to = target != nullptr ? clboxItems->row(target) : clboxItems->count() - 1;
+    QListWidgetItem* target = sections_->itemAt(pos);
+    const int to = target != nullptr ? sections_->row(target) : sections_->count() - 1;
     if (to != from) {
-        QListWidgetItem* it = clboxItems->takeItem(from);
-        clboxItems->insertItem(to, it);
+        QListWidgetItem* it = sections_->takeItem(from);
+        sections_->insertItem(to, it);
     }
-    clboxItems->setCurrentRow(to);
+    sections_->setCurrentRow(to);
 }
 
 bool SettingsDialog::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == clboxItems->viewport()) {
+    if (watched == sections_->viewport()) {
         switch (e->type()) {
             case QEvent::DragEnter:
             case QEvent::DragMove: {
                 auto* d = static_cast<QDropEvent*>(e);
-                if (d->source() == clboxItems) {
+                if (d->source() == sections_) {
                     d->setDropAction(Qt::MoveAction);
                     d->accept();
                 } else {
@@ -384,7 +432,7 @@ bool SettingsDialog::eventFilter(QObject* watched, QEvent* e) {
             }
             case QEvent::Drop: {
                 auto* d = static_cast<QDropEvent*>(e);
-                if (d->source() == clboxItems) {
+                if (d->source() == sections_) {
                     DropSelectedAt(d->position().toPoint());
                     // Reported as ignored so that the list does not remove the dragged row.
                     d->setDropAction(Qt::IgnoreAction);
@@ -402,23 +450,23 @@ bool SettingsDialog::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void SettingsDialog::Button3Click() {
-    if (proxy->text().isEmpty())
-        CB1->setChecked(false);
-    if (port->text().isEmpty())
-        port->setText(QStringLiteral("80"));
+    if (proxyHost_->text().isEmpty())
+        useProxy_->setChecked(false);
+    if (proxyPort_->text().isEmpty())
+        proxyPort_->setText(QStringLiteral("80"));
     if (host_ != nullptr && !RunReported(this, [this] { host_->SaveSettings(); }))
         return;
     if (host_ == nullptr) {
-        Button3->setEnabled(false);
+        applyButton_->setEnabled(false);
         return;
     }
     TakeSnapshot();
-    Button3->setEnabled(false);
+    applyButton_->setEnabled(false);
 }
 
 void SettingsDialog::Button1Click() {
-    if (proxy->text().isEmpty())
-        CB1->setChecked(false);
+    if (proxyHost_->text().isEmpty())
+        useProxy_->setChecked(false);
     if (host_ != nullptr && !RunReported(this, [this] { host_->SaveSettings(); }))
         return;
     accept();

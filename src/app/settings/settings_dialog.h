@@ -67,6 +67,12 @@ class SettingsDialog : public QDialog {
     void SetProxyPassword(const QString& s);
     bool CheckUpdatesAtStart() const;
     void SetCheckUpdatesAtStart(bool on);
+    // Hours between the open program's checks (0: none), days without the server before the
+    // warning line: shown and edited here, stored by the caller.
+    int CheckPeriodHoursShown() const;
+    void SetCheckPeriodHoursShown(int hours);
+    int OverdueDaysShown() const;
+    void SetOverdueDaysShown(int days);
 
     bool SettingsChanged() const { return settingsChanged_; }
 
@@ -79,32 +85,6 @@ class SettingsDialog : public QDialog {
     using ColorChooser = std::function<std::optional<QColor>(const QColor&, QWidget*)>;
     void SetFontChooser(FontChooser f) { fontChooser_ = std::move(f); }
     void SetColorChooser(ColorChooser f) { colorChooser_ = std::move(f); }
-
-    // Controls, named as the program names them, for the host and the tests.
-    QTabWidget* pc = nullptr;
-    QPushButton* Button1 = nullptr;  // ОК
-    QPushButton* Button2 = nullptr;  // Отмена
-    QPushButton* Button3 = nullptr;  // Применить
-    QPushButton* Button5 = nullptr;  // list font
-    QPushButton* Button6 = nullptr;  // list colour
-    QCheckBox* CB1 = nullptr;
-    QLineEdit* proxy = nullptr;
-    QLineEdit* port = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QListWidget* clboxItems = nullptr;
-    QToolButton* ToolButton1 = nullptr;  // up
-    QToolButton* ToolButton2 = nullptr;  // down
-    QToolButton* ToolButton3 = nullptr;  // to the beginning
-    QToolButton* ToolButton7 = nullptr;  // to the end
-    QSpinBox* sePeriod = nullptr;        // hours between the open program's checks; 0: none
-    QSpinBox* seOverdue = nullptr;       // days without the server before the warning line
-    QCheckBox* tCheckUp = nullptr;
 
   public slots:
     void reject() override;  // "Отмена", Esc and any other close request
@@ -135,6 +115,32 @@ class SettingsDialog : public QDialog {
     };
     void TakeSnapshot();
     void RestoreSnapshot();
+
+    // The controls; their component names (objectName) in the comments.
+    QTabWidget* tabs_;  // pc: "Настройки", "Отображение", "Дополнительно"
+    QPushButton* okButton_;         // Button1: "ОК"
+    QPushButton* cancelButton_;     // Button2: "Отмена"
+    QPushButton* applyButton_;      // Button3: "Применить"
+    QPushButton* fontButton_;       // Button5: the list's font
+    QPushButton* colourButton_;     // Button6: the list's background colour
+    QCheckBox* useProxy_;           // CB1: "Использовать прокси-сервер"
+    QLineEdit* proxyHost_;          // proxy
+    QLineEdit* proxyPort_;          // port
+    QLineEdit* proxyLogin_;         // Edit1
+    QLineEdit* proxyPassword_;      // Edit2
+    QLabel* proxyHostLabel_;        // Label4
+    QLabel* loginLabel_;            // Label5
+    QLabel* passwordLabel_;         // Label6
+    QLabel* portLabel_;             // Label7
+    QLabel* portColon_;             // Label8: the ":" between address and port
+    QListWidget* sections_;         // clboxItems: the page's sections, ticked when shown
+    QToolButton* moveUpButton_;     // ToolButton1
+    QToolButton* moveDownButton_;   // ToolButton2
+    QToolButton* moveFirstButton_;  // ToolButton3
+    QToolButton* moveLastButton_;   // ToolButton7
+    QSpinBox* checkPeriod_;         // sePeriod: hours between the open program's checks
+    QSpinBox* overdueDays_;         // seOverdue: days without the server before the warning
+    QCheckBox* checkAtStart_;  // tCheckUp: "Проверять обновление при запуске"
 
     SettingsDialogHost* host_ = nullptr;
     bool settingsChanged_ = false;

@@ -62,18 +62,18 @@ void LocalWindows::OpenSettings(int pageIndex) {
     // keys; they are read before and written after the dialog.
     Database* db = state_.HasReference() ? &state_.Ref().Db() : nullptr;
     if (db != nullptr) {
-        settingsDialog->sePeriod->setValue(CheckPeriodHours(*db));
-        settingsDialog->seOverdue->setValue(OverdueDays(*db));
+        settingsDialog->SetCheckPeriodHoursShown(CheckPeriodHours(*db));
+        settingsDialog->SetOverdueDaysShown(OverdueDays(*db));
     }
     const int result = settingsDialog->Open(static_cast<SettingsDialog::Page>(pageIndex));
     if (result != QDialog::Accepted || db == nullptr)
         return;
     RunReported(settingsDialog, [&] {
-        SetCheckPeriodHours(*db, settingsDialog->sePeriod->value());
-        SetOverdueDays(*db, settingsDialog->seOverdue->value());
+        SetCheckPeriodHours(*db, settingsDialog->CheckPeriodHoursShown());
+        SetOverdueDays(*db, settingsDialog->OverdueDaysShown());
     });
     if (runHost_ != nullptr)
-        runHost_->CheckPeriodChanged(settingsDialog->sePeriod->value());
+        runHost_->CheckPeriodChanged(settingsDialog->CheckPeriodHoursShown());
 }
 
 void LocalWindows::OpenExtSearchDialog() {
