@@ -119,7 +119,7 @@ class BookmarksTest : public QObject {
 
     void theAnaloguesLineLinksToThePreparations() {
         Select("Но-шпа");
-        QTextBrowser* wb = w().descriptionView()->wb;
+        QTextBrowser* wb = test::Named<QTextBrowser>(w().descriptionView(), "wb");
         const QString page = wb->toHtml();
         QVERIFY(page.contains(QStringLiteral("Аналоги")));
         QVERIFY(page.contains(QStringLiteral("prep:3")));

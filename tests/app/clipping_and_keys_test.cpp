@@ -61,14 +61,16 @@ class ClippingAndKeysTest : public QObject {
         QFETCH(int, paneWidth);
         w().SetLeftPaneWidth(paneWidth);
         FilterPanel& panel = *w().pnFilter();
-        panel.RecC->setText(QStringLiteral("300000 / 300000"));
+        auto* counter = test::Named<QLabel>(&panel, "RecC");
+        auto* check = test::Named<QCheckBox>(&panel, "usearch");
+        counter->setText(QStringLiteral("300000 / 300000"));
         QTRY_VERIFY(panel.width() > 0);
-        const int text = panel.RecC->fontMetrics().horizontalAdvance(panel.RecC->text());
-        QVERIFY2(panel.RecC->width() >= text,
-                 qPrintable(QStringLiteral("%1 < %2").arg(panel.RecC->width()).arg(text)));
-        QVERIFY(!InParent(panel.RecC).intersects(InParent(panel.usearch)));
-        QVERIFY(panel.rect().contains(InParent(panel.usearch)));
-        QCOMPARE(panel.usearch->width(), panel.usearch->sizeHint().width());
+        const int text = counter->fontMetrics().horizontalAdvance(counter->text());
+        QVERIFY2(counter->width() >= text,
+                 qPrintable(QStringLiteral("%1 < %2").arg(counter->width()).arg(text)));
+        QVERIFY(!InParent(counter).intersects(InParent(check)));
+        QVERIFY(panel.rect().contains(InParent(check)));
+        QCOMPARE(check->width(), check->sizeHint().width());
     }
 
     void longGroupNamesScrollSidewaysOrShowATip() {
@@ -175,7 +177,8 @@ class ClippingAndKeysTest : public QObject {
             if (!reading)
                 return;
             answer.stop();
-            caption = reading->Caption->isVisible() ? reading->Caption->text() : QString();
+            const auto* label = test::Named<QLabel>(reading, "Caption");
+            caption = label->isVisible() ? label->text() : QString();
             reading->accept();
         });
         answer.start();
@@ -187,17 +190,18 @@ class ClippingAndKeysTest : public QObject {
     // Tab from the filter box, then Space; or Alt and its underlined letter.
     void extendedSearchBoxFromTheKeyboard() {
         FilterPanel& panel = *w().pnFilter();
+        auto* check = test::Named<QCheckBox>(&panel, "usearch");
         w().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w()));
-        panel.edFilter->setFocus();
-        QTRY_VERIFY(panel.edFilter->hasFocus());
-        QTest::keyClick(panel.edFilter, Qt::Key_Tab);
-        QTRY_VERIFY(panel.usearch->hasFocus());
-        QTest::keyClick(panel.usearch, Qt::Key_Space);
-        QTRY_VERIFY(panel.usearch->isChecked());
+        panel.Box()->setFocus();
+        QTRY_VERIFY(panel.Box()->hasFocus());
+        QTest::keyClick(panel.Box(), Qt::Key_Tab);
+        QTRY_VERIFY(check->hasFocus());
+        QTest::keyClick(check, Qt::Key_Space);
+        QTRY_VERIFY(check->isChecked());
         QTest::sendKeyEvent(QTest::Click, &w(), Qt::Key(0x0420), QStringLiteral("р"),
                             Qt::AltModifier);  // Alt+Р
-        QTRY_VERIFY(!panel.usearch->isChecked());
+        QTRY_VERIFY(!check->isChecked());
     }
 };
 

@@ -15,6 +15,7 @@
 #include "app/display/field_panes.h"
 #include "app/display/full_description_window.h"
 #include "app/lists/record_counter.h"
+#include "app/named_child.h"
 #include "app/shell/window_settings.h"
 #include "app/test_palettes.h"
 #include "settings/settings_values.h"
@@ -56,22 +57,23 @@ class ContrastTest : public QObject {
         test::UsePalette(palette);
         f = std::make_unique<test::AppFixture>();
         f->ShowMain();
-        QTRY_VERIFY(f->main().descriptionView()->wb->toPlainText().contains(
-            QString::fromStdString(f->CurrentName())));
+        QTRY_VERIFY(test::Named<QTextBrowser>(f->main().descriptionView(), "wb")
+                        ->toPlainText()
+                        .contains(QString::fromStdString(f->CurrentName())));
     }
     void cleanup() { f.reset(); }
 
     void pageAndPanes_data() { Palettes(); }
     void pageAndPanes() {
         MainWindow& w = f->main();
-        ExpectReadable(w.descriptionView()->wb->viewport());
-        ExpectReadable(w.descriptionView()->lbWarning);
+        ExpectReadable(test::Named<QTextBrowser>(w.descriptionView(), "wb")->viewport());
+        ExpectReadable(test::Named<QLabel>(w.descriptionView(), "lbWarning"));
         w.pc2()->setCurrentIndex(1);
         auto* pane = w.fieldPanes()->findChild<QPlainTextEdit*>(QStringLiteral("mmSostav"));
         QVERIFY(pane);
         QTRY_VERIFY(!pane->toPlainText().isEmpty());
         ExpectReadable(pane->viewport());
-        ExpectReadable(w.fieldPanes()->lbWarning1);
+        ExpectReadable(test::Named<QLabel>(w.fieldPanes(), "lbWarning1"));
     }
 
     // Green for the whole list, red for a selection, grey while the rows are read.
@@ -110,7 +112,7 @@ class ContrastTest : public QObject {
             settings.SetFont(FontControl::FullDisplayFont, font);
             QVERIFY(reading.Present(QStringLiteral("Таблетки 500 мг. Хранить в сухом месте.")));
             QVERIFY(QTest::qWaitForWindowExposed(&reading));
-            ExpectReadable(reading.Memo1->viewport());
+            ExpectReadable(test::Named<QPlainTextEdit>(&reading, "Memo1")->viewport());
             // Stored as chosen: the system's text colour, not the colour it was shown in.
             QCOMPARE(settings.Font(FontControl::FullDisplayFont).color, kWindowTextColor);
             reading.accept();

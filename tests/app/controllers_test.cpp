@@ -121,13 +121,13 @@ class ControllersTest : public QObject {
         QuickFilterController filter(*state, &panel, *window, &host);
         window->tree = onTree;
         if (command == QLatin1String("type")) {
-            panel.edFilter->setText(text);
+            panel.Box()->setText(text);
             QTRY_VERIFY(!filter.Delay().isActive());
         } else if (command == QLatin1String("enter")) {
-            panel.edFilter->setText(text);
+            panel.Box()->setText(text);
             filter.edFilterEnter();
         } else if (command == QLatin1String("synonyms")) {
-            panel.edFilter->setText(text);
+            panel.Box()->setText(text);
             filter.FilterTableSynonim();
         } else if (command == QLatin1String("showAll")) {
             filter.SpeedButton1Click();
@@ -144,7 +144,7 @@ class ControllersTest : public QObject {
         QWidget host;
         QuickFilterController filter(*state, &panel, *window, &host);
         ref().Db().Exec("alter table b rename to b_gone");
-        panel.edFilter->setText(QStringLiteral("пара"));
+        panel.Box()->setText(QStringLiteral("пара"));
         QVERIFY_THROWS_EXCEPTION(Error, filter.edFilterEnter());
         QVERIFY(!ref().qMain.Active());
         // The closed list is shown as such (empty), not left on rows that are gone.

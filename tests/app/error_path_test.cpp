@@ -170,15 +170,15 @@ class ErrorPathTest : public QObject {
     }
 
     void searches() {
-        FilterEdit* box = w().pnFilter()->edFilter;
+        FilterEdit* box = w().pnFilter()->Box();
         box->setFocus();
         box->setText(QStringLiteral("пара"));
         Break({"b"});
         QTest::keyClick(box, Qt::Key_Return);
         ExpectOneBox("name filter, Enter");
-        Click(w().pnFilter()->sbFilter);
+        Click(test::Named<QToolButton>(w().pnFilter(), "sbFilter"));
         ExpectOneBox("name filter, button");
-        w().pnFilter()->usearch->setChecked(true);
+        test::Named<QCheckBox>(w().pnFilter(), "usearch")->setChecked(true);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Return);
         ExpectOneBox("universal search, Enter");

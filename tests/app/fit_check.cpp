@@ -25,6 +25,7 @@
 #include "app/display/description_view.h"
 #include "app/display/field_panes.h"
 #include "app/lists/list_views.h"
+#include "app/named_child.h"
 #include "app/search/extended_search_page.h"
 #include "app/search/filter_edit.h"
 #include "app/search/filter_panel.h"
@@ -104,41 +105,45 @@ class FitCheck : public QObject {
             qPrintable(Describe(w().frameGeometry()) + QStringLiteral(" on ") +
                        Describe(FreeScreen()) + (w().isMaximized() ? " maximised" : "")),
             60000);
-        QTRY_VERIFY(w().descriptionView()->wb->toPlainText().contains(
-            QString::fromStdString(f->CurrentName())));
+        QTRY_VERIFY(test::Named<QTextBrowser>(w().descriptionView(), "wb")
+                        ->toPlainText()
+                        .contains(QString::fromStdString(f->CurrentName())));
     }
     void cleanupTestCase() { f.reset(); }
 
     void everyControlOnTheFreeScreen() {
         FilterPanel& panel = *w().pnFilter();
+        auto* counterText = test::Named<QLabel>(&panel, "RecC");
+        auto* check = test::Named<QCheckBox>(&panel, "usearch");
         // The largest reference's counter, whole beside the check box.
-        panel.RecC->setText(QStringLiteral("300000 / 300000"));
-        const int counter = panel.RecC->fontMetrics().horizontalAdvance(panel.RecC->text());
+        counterText->setText(QStringLiteral("300000 / 300000"));
+        const int counter = counterText->fontMetrics().horizontalAdvance(counterText->text());
         QTabBar* listTabs = w().pc1()->tabBar();
         QTabBar* pageTabs = w().pc2()->tabBar();
         CheckAll({{w().menuBar(), {200, 10}},
                   {w().findChild<QToolBar*>(), {200, 20}},
-                  {panel.edFilter, {80, 16}},
-                  {panel.RecC, {counter, 12}},
-                  {panel.usearch, panel.usearch->sizeHint()},
+                  {panel.Box(), {80, 16}},
+                  {counterText, {counter, 12}},
+                  {check, check->sizeHint()},
                   {w().gbAll(), {120, 120}},
                   {listTabs, {100, 12}},
                   {pageTabs, {100, 12}},
-                  {w().descriptionView()->wb, {250, 150}},
-                  {w().descriptionView()->lbWarning, {200, 10}},
+                  {test::Named<QTextBrowser>(w().descriptionView(), "wb"), {250, 150}},
+                  {test::Named<QLabel>(w().descriptionView(), "lbWarning"), {200, 10}},
                   {w().statusBar(), {200, 10}}});
-        QVERIFY(!Global(panel.RecC).intersects(Global(panel.usearch)));
+        QVERIFY(!Global(counterText).intersects(Global(check)));
         // Both list tabs can be clicked; the warning line shows all of its words.
         for (int i = 0; i < listTabs->count(); ++i)
             QVERIFY(listTabs->rect().contains(listTabs->tabRect(i)));
-        QLabel* warning = w().descriptionView()->lbWarning;
+        QLabel* warning = test::Named<QLabel>(w().descriptionView(), "lbWarning");
         QVERIFY(warning->height() >= warning->heightForWidth(warning->width()));
         // The top menus fit the bar (none pushed into an overflow button).
         for (QAction* menu : w().menuBar()->actions())
             QVERIFY2(w().menuBar()->rect().contains(w().menuBar()->actionGeometry(menu)),
                      qPrintable(menu->text()));
         // The left pane and the page share the width.
-        QVERIFY(w().descriptionView()->wb->width() >= w().width() * 2 / 5);
+        QVERIFY(test::Named<QTextBrowser>(w().descriptionView(), "wb")->width() >=
+                w().width() * 2 / 5);
         Shoot(QString());
     }
 
@@ -146,7 +151,8 @@ class FitCheck : public QObject {
         w().pc2()->setCurrentIndex(1);
         auto* panes = w().fieldPanes()->findChild<QScrollArea*>(QStringLiteral("tsGrScroll"));
         QVERIFY(panes);
-        CheckAll({{panes, {250, 100}}, {w().fieldPanes()->lbWarning1, {200, 10}}});
+        CheckAll({{panes, {250, 100}},
+                  {test::Named<QLabel>(w().fieldPanes(), "lbWarning1"), {200, 10}}});
         // Both columns of panes side by side in the tab's width.
         auto outside = [&]() -> QString {
             const QRect view = Global(panes->viewport());

@@ -59,7 +59,7 @@ class MainWindowTest : public QObject {
     std::unique_ptr<test::AppFixture> f;
 
     MainWindow& w() { return f->main(); }
-    FilterEdit* box() { return w().pnFilter()->edFilter; }
+    FilterEdit* box() { return w().pnFilter()->Box(); }
     void Trigger(const char* name) { w().commands()->Action(QString::fromLatin1(name))->trigger(); }
     void SelectListRow(const char* name) {
         QVERIFY(f->ref().qMain.Locate("pname", Value{std::string(name)}));
@@ -156,8 +156,8 @@ class MainWindowTest : public QObject {
 
     void filterPanelShowsItsCheckBoxWhole() {
         FilterPanel* panel = w().pnFilter();
-        QCheckBox* box = panel->usearch;
-        QLabel* counter = panel->RecC;
+        QCheckBox* box = test::Named<QCheckBox>(panel, "usearch");
+        QLabel* counter = test::Named<QLabel>(panel, "RecC");
         w().counter()->RecCountTimer();
         // At the designed pane width (or the narrowest that holds a six-digit counter), and
         // at a wider one.
@@ -178,7 +178,7 @@ class MainWindowTest : public QObject {
     void counterIsGreenForTheWholeListAndRedForLess() {
         RecordCounter* counter = w().counter();
         counter->RecCountTimer();
-        QLabel* recC = w().pnFilter()->RecC;
+        QLabel* recC = test::Named<QLabel>(w().pnFilter(), "RecC");
         QCOMPARE(recC->text(), QStringLiteral("8 / 8"));
         ExpectShade(recC, QColor(0x00, 0x80, 0x00));
         QCOMPARE(recC->toolTip(), QStringLiteral("Показано 8 из 8 записей"));
@@ -205,11 +205,11 @@ class MainWindowTest : public QObject {
         QCOMPARE(w().gbAll()->currentIndex().row(), 0);
         QCOMPARE(w().StatusText(), QStringLiteral("Парацетамол"));  // its description is shown
         w().counter()->RecCountTimer();
-        ExpectShade(w().pnFilter()->RecC, QColor(0xFF, 0x00, 0x00));
+        ExpectShade(test::Named<QLabel>(w().pnFilter(), "RecC"), QColor(0xFF, 0x00, 0x00));
     }
 
     void universalSearchHighlightsAndAsksForWords() {
-        w().pnFilter()->usearch->setChecked(true);
+        test::Named<QCheckBox>(w().pnFilter(), "usearch")->setChecked(true);
         box()->setText(QStringLiteral("дротаверин"));
         w().filter()->sbFilterClick();
         QCOMPARE(f->ref().qMain.RecordCount(), 2);  // the name and the synonym of Но-шпа
@@ -313,7 +313,9 @@ class MainWindowTest : public QObject {
         Trigger("N9");
         QCOMPARE(w().pc2()->currentIndex(), 0);
         QVERIFY(PageText(page).find("Валидол") != std::string::npos);
-        QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Валидол")));
+        QVERIFY(test::Named<QTextBrowser>(w().descriptionView(), "wb")
+                    ->toPlainText()
+                    .contains(QStringLiteral("Валидол")));
         QFile::remove(page);
         Trigger("N9");
         QVERIFY(!QFile::exists(page));
@@ -331,8 +333,10 @@ class MainWindowTest : public QObject {
     void keypadAndShiftArrowsScrollTheDescription() {
         SelectListRow("Аспирин");
         w().description()->gbAllClick();
-        w().descriptionView()->wb->setHtml(QString(QStringLiteral("строка<br>")).repeated(400));
-        QScrollBar* bar = w().descriptionView()->wb->verticalScrollBar();
+        test::Named<QTextBrowser>(w().descriptionView(), "wb")
+            ->setHtml(QString(QStringLiteral("строка<br>")).repeated(400));
+        QScrollBar* bar =
+            test::Named<QTextBrowser>(w().descriptionView(), "wb")->verticalScrollBar();
         bar->setValue(0);
         w().gbAll()->setFocus();
         QTest::keyClick(w().gbAll(), Qt::Key_Plus, Qt::KeypadModifier);
@@ -359,7 +363,7 @@ class MainWindowTest : public QObject {
         QString shown;
         auto closeAndRead = [&] {
             if (w().reading()->isVisible()) {
-                shown = w().reading()->Memo1->toPlainText();
+                shown = test::Named<QPlainTextEdit>(w().reading(), "Memo1")->toPlainText();
                 w().reading()->accept();
             }
         };
@@ -380,22 +384,25 @@ class MainWindowTest : public QObject {
         QVERIFY(!r->isVisible());
         QVERIFY(r->Present(QStringLiteral("первая\nвторая")));
         QVERIFY(QTest::qWaitForWindowExposed(r));
-        const int size = r->Memo1->font().pointSize();
-        QTest::keyClick(r->Memo1, Qt::Key_Minus, Qt::KeypadModifier);
-        QTest::keyClick(r->Memo1, Qt::Key_Minus, Qt::KeypadModifier);
-        QCOMPARE(r->Memo1->font().pointSize(), size - 2);
-        QTest::keyClick(r->Memo1, Qt::Key_Plus, Qt::KeypadModifier);
-        QCOMPARE(r->Memo1->font().pointSize(), size - 1);
+        auto* text = test::Named<QPlainTextEdit>(r, "Memo1");
+        auto* menu = test::Named<QMenu>(r, "PopupMenu1");
+        auto* copy = test::Named<QAction>(r, "N7");
+        const int size = text->font().pointSize();
+        QTest::keyClick(text, Qt::Key_Minus, Qt::KeypadModifier);
+        QTest::keyClick(text, Qt::Key_Minus, Qt::KeypadModifier);
+        QCOMPARE(text->font().pointSize(), size - 2);
+        QTest::keyClick(text, Qt::Key_Plus, Qt::KeypadModifier);
+        QCOMPARE(text->font().pointSize(), size - 1);
 
-        emit r->PopupMenu1->aboutToShow();
-        QVERIFY(!r->N7->isEnabled());  // nothing selected
-        QTest::keyClick(r->Memo1, Qt::Key_A, Qt::ControlModifier);
-        emit r->PopupMenu1->aboutToShow();
-        QVERIFY(r->N7->isEnabled());
-        r->N7->trigger();
+        emit menu->aboutToShow();
+        QVERIFY(!copy->isEnabled());  // nothing selected
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        emit menu->aboutToShow();
+        QVERIFY(copy->isEnabled());
+        copy->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("первая\nвторая"));
 
-        QTest::keyClick(r->Memo1, Qt::Key_Escape);
+        QTest::keyClick(text, Qt::Key_Escape);
         QTRY_VERIFY(!r->isVisible());
     }
 
@@ -420,7 +427,9 @@ class MainWindowTest : public QObject {
             QCOMPARE(w().btnQ()->text(), QStringLiteral("query"));
             QVERIFY2(f->CurrentName() == "Панадол", command);
             QCOMPARE(w().gbAll()->currentIndex().data().toString(), QStringLiteral("Панадол"));
-            QVERIFY2(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Панадол")),
+            QVERIFY2(test::Named<QTextBrowser>(w().descriptionView(), "wb")
+                         ->toPlainText()
+                         .contains(QStringLiteral("Панадол")),
                      command);
             box()->clearFocus();
             QCOMPARE(f->windows->partnerHost->ReplyPayload(),
@@ -438,7 +447,9 @@ class MainWindowTest : public QObject {
         QCOMPARE(f->CurrentName(), std::string("Парацетамол"));
         QCOMPARE(w().gbAll()->currentIndex().row(), f->ref().qMain.RecNo());
         QCOMPARE(w().gbAll()->currentIndex().data().toString(), QStringLiteral("Парацетамол"));
-        QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Парацетамол")));
+        QVERIFY(test::Named<QTextBrowser>(w().descriptionView(), "wb")
+                    ->toPlainText()
+                    .contains(QStringLiteral("Парацетамол")));
     }
 
     // A tree that cannot be built leaves no "please wait" behind; the next visit tries again.
@@ -473,7 +484,9 @@ class MainWindowTest : public QObject {
             w().ShowStatus(QString());
             Trigger(command);
             QTRY_VERIFY2(w().StatusText() == QStringLiteral("Принтер не найден"), command);
-            QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Но-шпа")));
+            QVERIFY(test::Named<QTextBrowser>(w().descriptionView(), "wb")
+                        ->toPlainText()
+                        .contains(QStringLiteral("Но-шпа")));
         }
     }
 
@@ -505,7 +518,9 @@ class MainWindowTest : public QObject {
         QVERIFY(PageText(w().description()->PrintFile()).find("Но-шпа") != std::string::npos);
         QCOMPARE(f->state.printRequest, PrintRequest::None);
         // Afterwards the description page is back in the browser pane.
-        QTRY_VERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Но-шпа")));
+        QTRY_VERIFY(test::Named<QTextBrowser>(w().descriptionView(), "wb")
+                        ->toPlainText()
+                        .contains(QStringLiteral("Но-шпа")));
     }
 
     // After Shift+F1 the list is on its first row and the page still shows the preparation the
@@ -518,7 +533,9 @@ class MainWindowTest : public QObject {
         w().description()->gbAllClick();
         Trigger("N31");  // Shift+F1
         QCOMPARE(f->CurrentName(), std::string("Амоксициллин"));
-        QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Но-шпа")));
+        QVERIFY(test::Named<QTextBrowser>(w().descriptionView(), "wb")
+                    ->toPlainText()
+                    .contains(QStringLiteral("Но-шпа")));
         for (const char* command : {"print1", "miPrint"}) {
             QFile::remove(w().description()->PrintFile());
             Trigger(command);
@@ -528,7 +545,8 @@ class MainWindowTest : public QObject {
             QVERIFY2(printed.find("Но-шпа") != std::string::npos, command);
             QVERIFY2(printed.find("Амоксициллин") == std::string::npos, command);
             QCOMPARE(f->CurrentName(), std::string("Амоксициллин"));
-            const QString page = w().descriptionView()->wb->toPlainText();
+            const QString page =
+                test::Named<QTextBrowser>(w().descriptionView(), "wb")->toPlainText();
             QVERIFY2(page.contains(QStringLiteral("Но-шпа")), command);
             QVERIFY2(!page.contains(QStringLiteral("Амоксициллин")), command);
         }

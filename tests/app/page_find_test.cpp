@@ -19,6 +19,7 @@
 #include "app/display/field_panes.h"
 #include "app/display/page_find_bar.h"
 #include "app/lists/list_views.h"
+#include "app/named_child.h"
 
 using namespace orv;
 using namespace orv::app;
@@ -40,13 +41,15 @@ class PageFindTest : public QObject {
     Q_OBJECT
     std::unique_ptr<test::AppFixture> f;
     MainWindow& w() { return f->main(); }
-    PageFindBar& bar() { return *w().descriptionView()->find; }
-    QTextBrowser& page() { return *w().descriptionView()->wb; }
+    PageFindBar& bar() { return *test::Named<PageFindBar>(w().descriptionView(), "pageFind"); }
+    QLineEdit* findBox() { return test::Named<QLineEdit>(&bar(), "pageFindText"); }
+    QLabel* findCount() { return test::Named<QLabel>(&bar(), "pageFindCount"); }
+    QTextBrowser& page() { return *test::Named<QTextBrowser>(w().descriptionView(), "wb"); }
     // Typed key by key (QTest's own typing knows no Cyrillic).
     void Type(const QString& text) {
         for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, bar().edit, Qt::Key(c.toUpper().unicode()),
-                                QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, findBox(), Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
     }
     // The type size of the preparation's name, the heading of the page.
     double Size(const QTextDocument* doc = nullptr) {
@@ -74,7 +77,7 @@ class PageFindTest : public QObject {
         // The keys themselves reach the window's shortcuts only as real events:
         // x11_main_keys_test presses them.
         Trigger("findOnPage");
-        QTRY_VERIFY(bar().isVisible() && bar().edit->hasFocus());
+        QTRY_VERIFY(bar().isVisible() && findBox()->hasFocus());
     }
     void cleanup() { f.reset(); }
 
@@ -94,10 +97,10 @@ class PageFindTest : public QObject {
         const int expected = onPage.isEmpty() ? 0 : Occurrences(page().toPlainText(), onPage);
         QCOMPARE(bar().Matches(), expected);
         if (expected == 0) {
-            QCOMPARE(bar().count->text(), QStringLiteral("не найдено"));
+            QCOMPARE(findCount()->text(), QStringLiteral("не найдено"));
             return;
         }
-        QCOMPARE(bar().count->text(), QStringLiteral("1 из %1").arg(expected));
+        QCOMPARE(findCount()->text(), QStringLiteral("1 из %1").arg(expected));
         // The shown match is where the page's cursor is.
         QCOMPARE(page().toPlainText().mid(page().textCursor().position(), onPage.size()).toLower(),
                  onPage.toLower());
@@ -108,26 +111,26 @@ class PageFindTest : public QObject {
         const int n = bar().Matches();
         QVERIFY(n >= 3);
         QCOMPARE(bar().Current(), 0);
-        QTest::keyClick(bar().edit, Qt::Key_Return);
+        QTest::keyClick(findBox(), Qt::Key_Return);
         QCOMPARE(bar().Current(), 1);
-        QTest::keyClick(bar().edit, Qt::Key_Return, Qt::ShiftModifier);
-        QTest::keyClick(bar().edit, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(findBox(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(findBox(), Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(bar().Current(), n - 1);  // round from the first to the last
-        QCOMPARE(bar().count->text(), QStringLiteral("%1 из %1").arg(n));
+        QCOMPARE(findCount()->text(), QStringLiteral("%1 из %1").arg(n));
     }
 
     void escClosesTheBarOnly() {
         int partnerReplies = 0;
         f->shell->partnerReply = [&partnerReplies](const char*) { ++partnerReplies; };
         Type(QStringLiteral("эффект"));
-        QTest::keyClick(bar().edit, Qt::Key_Escape);
+        QTest::keyClick(findBox(), Qt::Key_Escape);
         QTRY_VERIFY(!bar().isVisible());
         QVERIFY(page().extraSelections().isEmpty());
         QCOMPARE(partnerReplies, 0);
         // Opened again, it holds the last text, selected, to type over.
         Trigger("findOnPage");
         QTRY_VERIFY(bar().isVisible());
-        QCOMPARE(bar().edit->selectedText(), QStringLiteral("эффект"));
+        QCOMPARE(findBox()->selectedText(), QStringLiteral("эффект"));
     }
 
     // Ctrl+plus / Ctrl+minus / Ctrl+0 and Ctrl+wheel size the page and the panes; the size is

@@ -20,6 +20,7 @@
 #include "app/lists/list_views.h"
 #include "app/lists/lists_controller.h"
 #include "app/modal_helpers.h"
+#include "app/named_child.h"
 #include "app/partner/partner_controller.h"
 #include "app/partner/partner_mailbox.h"
 #include "app/partner/user_mailbox_path.h"
@@ -92,8 +93,8 @@ class PartnerLinkTest : public QObject {
         QSignalSpy done(&link(), &PartnerController::requestCarriedOut);
         QVERIFY(done.wait(10000));
         QCOMPARE(Current(), QStringLiteral("Но-шпа"));
-        QCOMPARE(w().pnFilter()->edFilter->text(), QStringLiteral("Но-шпа таблетки"));
-        w().pnFilter()->edFilter->clearFocus();
+        QCOMPARE(w().pnFilter()->Box()->text(), QStringLiteral("Но-шпа таблетки"));
+        w().pnFilter()->Box()->clearFocus();
         Trigger("N21");
         QCOMPARE(ReplyOf(*listener), QStringLiteral("00$$$Но-шпа"));
     }
@@ -123,11 +124,11 @@ class PartnerLinkTest : public QObject {
         QVERIFY(done.wait(10000));
         QCOMPARE(Current(), QStringLiteral("Парацетамол"));
         QCOMPARE(f->ref().qMain.RecordCount(), 8);
-        QCOMPARE(w().pnFilter()->edFilter->text(), QStringLiteral("Парацетамол"));
+        QCOMPARE(w().pnFilter()->Box()->text(), QStringLiteral("Парацетамол"));
         QCOMPARE(w().StatusText(), QStringLiteral("Показано для «Парацетамол»"));
         w().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w()));
-        w().pnFilter()->edFilter->setFocus();
+        w().pnFilter()->Box()->setFocus();
         Trigger("N21");
         QCOMPARE(ReplyOf(*listener), QStringLiteral("00$$$Парацетамол"));
 
@@ -139,7 +140,7 @@ class PartnerLinkTest : public QObject {
         Request(QStringLiteral("01$$$Пана"));
         QCOMPARE(f->ref().qMain.RecordCount(), 1);
         QCOMPARE(Current(), QStringLiteral("Панадол"));
-        QCOMPARE(w().pnFilter()->edFilter->text(), QStringLiteral("Пана"));
+        QCOMPARE(w().pnFilter()->Box()->text(), QStringLiteral("Пана"));
         QVERIFY(w().StatusText() != QStringLiteral("Показано для «Панадол»"));
     }
 
@@ -150,11 +151,11 @@ class PartnerLinkTest : public QObject {
         QVERIFY(done.wait(10000));
         w().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w()));
-        w().pnFilter()->edFilter->setFocus();
-        w().pnFilter()->edFilter->setText(QStringLiteral("аспирин кардио"));
+        w().pnFilter()->Box()->setFocus();
+        w().pnFilter()->Box()->setText(QStringLiteral("аспирин кардио"));
         Trigger("N22");
         AwaitReplies(*listener, 1);
-        w().pnFilter()->edFilter->clearFocus();
+        w().pnFilter()->Box()->clearFocus();
         Trigger("esc1");
         const QStringList replies = ReplyOf(*listener).split(QLatin1Char('\n'));
         QCOMPARE(replies, (QStringList{QStringLiteral("01$$$аспирин кардио"),
@@ -174,9 +175,9 @@ class PartnerLinkTest : public QObject {
         w().description()->gbAllClick();  // as the click on the node does
         Trigger("N21");
         AwaitReplies(*listener, 1);
-        w().pnFilter()->edFilter->setFocus();
-        w().pnFilter()->edFilter->setText(QStringLiteral(" \t "));
-        QVERIFY(w().pnFilter()->edFilter->hasFocus());
+        w().pnFilter()->Box()->setFocus();
+        w().pnFilter()->Box()->setText(QStringLiteral(" \t "));
+        QVERIFY(w().pnFilter()->Box()->hasFocus());
         Trigger("N22");
         AwaitReplies(*listener, 2);
         Trigger("N6");  // back on the list, which now follows the tree's row
@@ -196,7 +197,7 @@ class PartnerLinkTest : public QObject {
         QVERIFY(done.wait(10000));
         w().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w()));
-        w().pnFilter()->edFilter->clearFocus();
+        w().pnFilter()->Box()->clearFocus();
 
         Trigger("N7");
         QTreeWidgetItem* group = w().gbGr()->topLevelItem(0);
@@ -214,10 +215,12 @@ class PartnerLinkTest : public QObject {
         Trigger("N6");
         Trigger("N31");  // Shift+F1: the list on its first row, the page kept
         QCOMPARE(Current(), QStringLiteral("Амоксициллин"));
-        QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Парацетамол")));
+        QVERIFY(test::Named<QTextBrowser>(w().descriptionView(), "wb")
+                    ->toPlainText()
+                    .contains(QStringLiteral("Парацетамол")));
         Trigger("N21");
-        w().pnFilter()->edFilter->setFocus();
-        w().pnFilter()->edFilter->setText(QStringLiteral("нурофен"));
+        w().pnFilter()->Box()->setFocus();
+        w().pnFilter()->Box()->setText(QStringLiteral("нурофен"));
         Trigger("N22");
         QCOMPARE(ReplyOf(*listener).split(QLatin1Char('\n')),
                  (QStringList{QStringLiteral("00$$$Парацетамол"), QStringLiteral("01$$$нурофен")}));
@@ -256,7 +259,9 @@ class PartnerLinkTest : public QObject {
             w().lists()->FollowList();
         }
         w().description()->gbAllClick();
-        QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Панадол")));
+        QVERIFY(test::Named<QTextBrowser>(w().descriptionView(), "wb")
+                    ->toPlainText()
+                    .contains(QStringLiteral("Панадол")));
 
         const orv::test::ModalCloser closer;  // the window the command opens, as soon as it is up
         w().commands()->Action(command)->trigger();
@@ -265,13 +270,15 @@ class PartnerLinkTest : public QObject {
                     f->state.printRequest == PrintRequest::None);
         w().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w()));
-        QTRY_VERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Панадол")));
+        QTRY_VERIFY(test::Named<QTextBrowser>(w().descriptionView(), "wb")
+                        ->toPlainText()
+                        .contains(QStringLiteral("Панадол")));
         if (tree)
             QCOMPARE(w().lists()->CurrentTreeId(), 5);
         else
             QCOMPARE(Current(), QStringLiteral("Панадол"));
 
-        w().pnFilter()->edFilter->clearFocus();
+        w().pnFilter()->Box()->clearFocus();
         for (const char* reply : {"N21", "N22", "esc1"})  // F9, F10, Esc
             Trigger(reply);
         QCOMPARE(ReplyOf(*listener).split(QLatin1Char('\n')),

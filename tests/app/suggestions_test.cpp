@@ -12,6 +12,7 @@
 #include "app/app_test_main.h"
 #include "app/display/description_view.h"
 #include "app/lists/list_views.h"
+#include "app/named_child.h"
 #include "app/search/filter_edit.h"
 #include "app/search/filter_panel.h"
 #include "app/search/quick_filter_controller.h"
@@ -29,16 +30,17 @@ class SuggestionsTest : public QObject {
     std::unique_ptr<test::AppFixture> f;
 
     MainWindow& w() { return f->main(); }
-    FilterEdit* box() { return w().pnFilter()->edFilter; }
+    FilterEdit* box() { return w().pnFilter()->Box(); }
+    QListWidget* names() { return test::Named<QListWidget>(popup(), "lbSuggest"); }
     SuggestionPopup* popup() { return w().filter()->Suggestions(); }
     QString Current() { return QString::fromStdString(f->CurrentName()); }
     QStringList Offered() {
         QStringList out;
-        for (int i = 0; i < popup()->names->count(); ++i)
-            out << popup()->names->item(i)->text();
+        for (int i = 0; i < names()->count(); ++i)
+            out << names()->item(i)->text();
         return out;
     }
-    QString Page() { return w().descriptionView()->wb->toPlainText(); }
+    QString Page() { return test::Named<QTextBrowser>(w().descriptionView(), "wb")->toPlainText(); }
 
     static void Type(QWidget* widget, const QString& text) {
         for (QChar c : text)
@@ -46,7 +48,7 @@ class SuggestionsTest : public QObject {
                                 QString(c), Qt::NoModifier);
     }
     void Enter(const QString& text, bool universal = false) {
-        w().pnFilter()->usearch->setChecked(universal);
+        test::Named<QCheckBox>(w().pnFilter(), "usearch")->setChecked(universal);
         box()->setFocus();
         box()->setText(text);
         QTest::keyClick(box(), Qt::Key_Return);
@@ -56,7 +58,8 @@ class SuggestionsTest : public QObject {
         Enter(QStringLiteral("парацтамол"));
         QCOMPARE(f->ref().qMain.RecordCount(), 0);
         QVERIFY(popup()->IsOpen());
-        QCOMPARE(popup()->caption->text(), QStringLiteral("Возможно, вы имели в виду:"));
+        QCOMPARE(test::Named<QLabel>(popup(), "lbSuggestCaption")->text(),
+                 QStringLiteral("Возможно, вы имели в виду:"));
         // Панадол by its synonym Парацетамол.
         QCOMPARE(Offered(),
                  (QStringList{QStringLiteral("Парацетамол"), QStringLiteral("Панадол")}));
@@ -104,11 +107,11 @@ class SuggestionsTest : public QObject {
     void keyboardTakesASuggestion() {
         OfferParacetamol();
         QTest::keyClick(box(), Qt::Key_Down);
-        QCOMPARE(popup()->names->currentRow(), 1);
+        QCOMPARE(names()->currentRow(), 1);
         QVERIFY(box()->hasFocus());  // Down stays in the box while the list is open
         QTest::keyClick(box(), Qt::Key_Up);
         QTest::keyClick(box(), Qt::Key_Up);
-        QCOMPARE(popup()->names->currentRow(), 0);
+        QCOMPARE(names()->currentRow(), 0);
         QTest::keyClick(box(), Qt::Key_Down);
         QTest::keyClick(box(), Qt::Key_Return);
         QVERIFY(!popup()->IsOpen());
@@ -126,9 +129,9 @@ class SuggestionsTest : public QObject {
 
     void clickTakesASuggestion() {
         OfferParacetamol();
-        QListWidget* names = popup()->names;
-        QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
-                          names->visualItemRect(names->item(0)).center());
+        QListWidget* list = names();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
         QVERIFY(!popup()->IsOpen());
         QCOMPARE(Current(), QStringLiteral("Парацетамол"));
         QCOMPARE(f->ref().qMain.RecordCount(), 8);

@@ -14,6 +14,7 @@
 #include "app/app_test_main.h"
 #include "app/display/description_controller.h"
 #include "app/lists/lists_controller.h"
+#include "app/named_child.h"
 #include "app/shell/main_commands.h"
 #include "app/together/taken_together.h"
 #include "app/together/taken_together_window.h"
@@ -91,21 +92,23 @@ class TakenTogetherTest : public QObject {
         bool seen = false;
         WhenShown([&](TakenTogetherWindow* tw) {
             seen = true;
-            QCOMPARE(tw->lvSet->count(), 2);
-            const QString report = tw->report->toPlainText();
-            QVERIFY(report.contains(QStringLiteral("из описания «%1»: Одновременный приём с "
-                                                   "ацетилсалициловой кислотой")
-                                        .arg(QString::fromStdString(secondName))));
-            QVERIFY(!report.contains(QStringLiteral("Аскорбиновая")));
+            auto* list = test::Named<QListWidget>(tw, "lvTakenTogether");
+            auto* report = test::Named<QTextBrowser>(tw, "wbTakenTogether");
+            QCOMPARE(list->count(), 2);
+            const QString text = report->toPlainText();
+            QVERIFY(text.contains(QStringLiteral("из описания «%1»: Одновременный приём с "
+                                                 "ацетилсалициловой кислотой")
+                                      .arg(QString::fromStdString(secondName))));
+            QVERIFY(!text.contains(QStringLiteral("Аскорбиновая")));
             tw->printer.pdfFile = pdf;
-            tw->btnPrint->click();
+            test::Named<QPushButton>(tw, "btnPrint")->click();
             // Aspirin leaves: one is left, and the window asks for another.
-            tw->lvSet->setCurrentRow(0);
-            tw->btnRemove->click();
-            QCOMPARE(tw->lvSet->count(), 1);
-            QVERIFY(tw->report->toPlainText().contains(QStringLiteral("не меньше двух")));
-            tw->lvSet->setCurrentRow(0);
-            tw->btnOpen->click();
+            list->setCurrentRow(0);
+            test::Named<QPushButton>(tw, "btnRemove")->click();
+            QCOMPARE(list->count(), 1);
+            QVERIFY(report->toPlainText().contains(QStringLiteral("не меньше двух")));
+            list->setCurrentRow(0);
+            test::Named<QPushButton>(tw, "btnOpen")->click();
         });
         Select("Но-шпа");
         Trigger("miTakeTogether");  // the second one opens the window
@@ -124,8 +127,10 @@ class TakenTogetherTest : public QObject {
         bool seen = false;
         WhenShown([&](TakenTogetherWindow* tw) {
             seen = true;
-            QVERIFY(tw->report->toPlainText().contains(QString::fromUtf8(kNoMentionsText)));
-            tw->btnClose->click();
+            QVERIFY(test::Named<QTextBrowser>(tw, "wbTakenTogether")
+                        ->toPlainText()
+                        .contains(QString::fromUtf8(kNoMentionsText)));
+            test::Named<QPushButton>(tw, "btnClose")->click();
         });
         w().takenTogether()->Add(3);
         QVERIFY(seen);

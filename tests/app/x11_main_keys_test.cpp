@@ -45,6 +45,7 @@
 #include "app/lists/list_views.h"
 #include "app/lists/lists_controller.h"
 #include "app/lists/record_counter.h"
+#include "app/named_child.h"
 #include "app/partner/partner_controller.h"
 #include "app/search/filter_edit.h"
 #include "app/search/filter_panel.h"
@@ -351,8 +352,10 @@ class X11KeysTest : public QObject {
         Activate(w().gbAll());  // activation redraws the page: first
         f->ref().qMain.Locate("pname", Value{std::string("Аспирин")});
         w().lists()->FollowList();
-        w().descriptionView()->wb->setHtml(QString(QStringLiteral("строка<br>")).repeated(400));
-        QScrollBar* bar = w().descriptionView()->wb->verticalScrollBar();
+        test::Named<QTextBrowser>(w().descriptionView(), "wb")
+            ->setHtml(QString(QStringLiteral("строка<br>")).repeated(400));
+        QScrollBar* bar =
+            test::Named<QTextBrowser>(w().descriptionView(), "wb")->verticalScrollBar();
         bar->setValue(0);
         Keys({QStringLiteral("KP_Add")});
         QCOMPARE(bar->value(), 100);
@@ -366,11 +369,11 @@ class X11KeysTest : public QObject {
         QCOMPARE(Current(), QStringLiteral("Аспирин"));  // the list did not move
         // From the filter box, where the focus mostly is, the keypad's keys scroll too; the
         // main row's type.
-        Activate(w().pnFilter()->edFilter);
+        Activate(w().pnFilter()->Box());
         Keys({QStringLiteral("KP_Add"), QStringLiteral("KP_Add"), QStringLiteral("KP_Subtract")});
         QCOMPARE(bar->value(), 200);
         Keys({QStringLiteral("minus"), QStringLiteral("plus")});
-        QCOMPARE(w().pnFilter()->edFilter->text(), QStringLiteral("-+"));
+        QCOMPARE(w().pnFilter()->Box()->text(), QStringLiteral("-+"));
         QCOMPARE(bar->value(), 200);
         QCOMPARE(Current(), QStringLiteral("Аспирин"));
     }
@@ -422,9 +425,10 @@ class X11KeysTest : public QObject {
             if (!r->isVisible())
                 return;
             if (shown.isEmpty())
-                firstFont = r->Memo1->font().pointSize();
-            if (shown.isEmpty() || shown.back() != r->Memo1->toPlainText())
-                shown << r->Memo1->toPlainText();
+                firstFont = test::Named<QPlainTextEdit>(r, "Memo1")->font().pointSize();
+            if (shown.isEmpty() ||
+                shown.back() != test::Named<QPlainTextEdit>(r, "Memo1")->toPlainText())
+                shown << test::Named<QPlainTextEdit>(r, "Memo1")->toPlainText();
         });
         watch.start();
         KeysIntoTheWindowOpenedBy(
@@ -449,14 +453,15 @@ class X11KeysTest : public QObject {
                                                     "Лихорадка."),
                                      QStringLiteral("Ацетилсалициловая кислота 500 мг.")}));
         QVERIFY(firstFont > 0);
-        QCOMPARE(w().reading()->Memo1->font().pointSize(), firstFont + 2);
+        QCOMPARE(test::Named<QPlainTextEdit>(w().reading(), "Memo1")->font().pointSize(),
+                 firstFont + 2);
         QCOMPARE(replies.size(), 3);  // Esc in the reading window is its own
     }
 
     // Releasing Ctrl never undoes what a Ctrl (or Shift) key did to the box, and a Ctrl
     // command keeps box and list; where the box is emptied, the list stays where it was.
     void ctrlKeysKeepTheEditAndTheList() {
-        FilterEdit* box = w().pnFilter()->edFilter;
+        FilterEdit* box = w().pnFilter()->Box();
         w().filter()->OpenPreparation(5);  // Панадол
         QCOMPARE(Current(), QStringLiteral("Панадол"));
         QApplication::clipboard()->setText(QStringLiteral("Но-шпа"));
@@ -511,7 +516,9 @@ class X11KeysTest : public QObject {
         KeysWhen(ModalBoxUp(), {QStringLiteral("Return")});
         Keys({QStringLiteral("ctrl+p")});
         QTRY_COMPARE(w().StatusText(), QStringLiteral("Принтер не найден"));
-        QVERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Но-шпа")));
+        QVERIFY(test::Named<QTextBrowser>(w().descriptionView(), "wb")
+                    ->toPlainText()
+                    .contains(QStringLiteral("Но-шпа")));
         QCOMPARE(Current(), QStringLiteral("Но-шпа"));
     }
 
@@ -521,10 +528,12 @@ class X11KeysTest : public QObject {
             QSKIP("this desktop opens pages in its browser");
         QFile::copy(QStringLiteral(ORVANTA_BIN_DIR "/help.htm"),
                     QString::fromStdString(f->state.programDir + "help.htm"));
-        Activate(w().pnFilter()->edFilter);
+        Activate(w().pnFilter()->Box());
         Keys({QStringLiteral("F1")});
         QTRY_VERIFY(w().helpWindow() && w().helpWindow()->isVisible());
-        QVERIFY(w().helpWindow()->page->toPlainText().contains(QStringLiteral("F1")));
+        QVERIFY(test::Named<QTextBrowser>(w().helpWindow(), "helpPage")
+                    ->toPlainText()
+                    .contains(QStringLiteral("F1")));
         w().helpWindow()->close();
     }
 
@@ -569,8 +578,10 @@ class X11KeysTest : public QObject {
             QVERIFY(done.wait(10000));
             Sync();
             QTRY_VERIFY(!w().filter()->Delay().isActive());
-            ends << w().pnFilter()->edFilter->text() + QLatin1Char('|') + Current();
-            QVERIFY2(w().descriptionView()->wb->toPlainText().contains(Current()),
+            ends << w().pnFilter()->Box()->text() + QLatin1Char('|') + Current();
+            QVERIFY2(test::Named<QTextBrowser>(w().descriptionView(), "wb")
+                         ->toPlainText()
+                         .contains(Current()),
                      qPrintable(ends.back()));
         }
         QCOMPARE(ends.size(), 3);
@@ -615,7 +626,8 @@ class X11KeysTest : public QObject {
         open();
         QVERIFY(list.Loading());
         w().counter()->RecCountTimer();
-        QCOMPARE(w().pnFilter()->RecC->text(), QStringLiteral("… / %1").arg(ids.size()));
+        QCOMPARE(test::Named<QLabel>(w().pnFilter(), "RecC")->text(),
+                 QStringLiteral("… / %1").arg(ids.size()));
         Keys({QStringLiteral("Next"), QStringLiteral("Next"), QStringLiteral("Next")});
         const int row = w().gbAll()->currentIndex().row();
         QVERIFY2(row > 40, qPrintable(QString::number(row)));  // past the first batch
@@ -628,14 +640,15 @@ class X11KeysTest : public QObject {
         QCOMPARE(list.AsInteger("id"), ids.back());
         QVERIFY(!list.Loading());
         w().counter()->RecCountTimer();
-        QCOMPARE(w().pnFilter()->RecC->text(), QStringLiteral("%1 / %1").arg(ids.size()));
+        QCOMPARE(test::Named<QLabel>(w().pnFilter(), "RecC")->text(),
+                 QStringLiteral("%1 / %1").arg(ids.size()));
         list.SetBatchRows(DataSet::kFirstRows, DataSet::kBatchRows);
     }
 
     void enterOnTheNoWordsBoxDoesNotSearchAgain() {
-        w().pnFilter()->usearch->setChecked(true);
-        Activate(w().pnFilter()->edFilter);
-        w().pnFilter()->edFilter->setText(QStringLiteral("   "));
+        test::Named<QCheckBox>(w().pnFilter(), "usearch")->setChecked(true);
+        Activate(w().pnFilter()->Box());
+        w().pnFilter()->Box()->setText(QStringLiteral("   "));
         QTRY_VERIFY(!w().filter()->Delay().isActive());  // the locate of the text is over
         // Counts the boxes as they come up; a box that comes back is closed here, or the test
         // would hang in it.
@@ -662,17 +675,17 @@ class X11KeysTest : public QObject {
         watch.stop();
         QCOMPARE(boxes, QStringList{QStringLiteral("Необходимо ввести критерии поиска!")});
         QVERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(w().pnFilter()->edFilter->text(), QStringLiteral("   "));
+        QCOMPARE(w().pnFilter()->Box()->text(), QStringLiteral("   "));
     }
 
     void enterRightAfterTypingKeepsTheSearchStatus() {
-        w().pnFilter()->usearch->setChecked(true);
-        Activate(w().pnFilter()->edFilter);
+        test::Named<QCheckBox>(w().pnFilter(), "usearch")->setChecked(true);
+        Activate(w().pnFilter()->Box());
         // Enter comes while the locate of the typed text is still due; no name begins with it.
         Keys({QStringLiteral("Cyrillic_te"), QStringLiteral("Cyrillic_a"),
               QStringLiteral("Cyrillic_ve"), QStringLiteral("Cyrillic_ie"),
               QStringLiteral("Return")});
-        QCOMPARE(w().pnFilter()->edFilter->text(), QStringLiteral("таве"));
+        QCOMPARE(w().pnFilter()->Box()->text(), QStringLiteral("таве"));
         // Дротаверин and Но-шпа, whose synonym it is.
         QTRY_COMPARE(w().StatusText(), QStringLiteral("Запрос выполнен. Найдено 2"));
         QVERIFY(!w().filter()->Delay().isActive());  // no locate left to overwrite it
@@ -684,10 +697,11 @@ class X11KeysTest : public QObject {
     // zoom keys of the main row.
     void findAndZoomKeys() {
         Activate(w().gbAll());
-        PageFindBar& bar = *w().descriptionView()->find;
+        PageFindBar& bar = *test::Named<PageFindBar>(w().descriptionView(), "pageFind");
         Keys({QStringLiteral("ctrl+f")});
-        QTRY_VERIFY(bar.isVisible() && bar.edit->hasFocus());
-        TypeInto(bar.edit, bar.edit, QStringLiteral("ЭФФЁКТ"));
+        auto* box = test::Named<QLineEdit>(&bar, "pageFindText");
+        QTRY_VERIFY(bar.isVisible() && box->hasFocus());
+        TypeInto(box, box, QStringLiteral("ЭФФЁКТ"));
         QCOMPARE(bar.Matches(), 1);
         Keys({QStringLiteral("Return"), QStringLiteral("shift+Return")});
         QCOMPARE(bar.Current(), 0);
@@ -707,14 +721,14 @@ class X11KeysTest : public QObject {
 
     void cyrillicTypedInTheListGoesToTheFilterBox() {
         // The first letter takes the focus to the box, with itself.
-        TypeInto(w().gbAll(), w().pnFilter()->edFilter, QStringLiteral("пара"));
+        TypeInto(w().gbAll(), w().pnFilter()->Box(), QStringLiteral("пара"));
         QTRY_COMPARE(Current(), QStringLiteral("Парацетамол"));
     }
 
     void mistypedNamesWithRealKeysAndMouse() {
         int replies = 0;
         f->shell->partnerReply = [&](const char*) { ++replies; };
-        FilterEdit* box = w().pnFilter()->edFilter;
+        FilterEdit* box = w().pnFilter()->Box();
         SuggestionPopup* popup = w().filter()->Suggestions();
         const auto type = [&](const QString& text) { TypeInto(box, box, text); };
 
@@ -728,14 +742,16 @@ class X11KeysTest : public QObject {
         type(QStringLiteral("парацтамол"));
         Keys({QStringLiteral("Return")});
         QTRY_VERIFY(popup->IsOpen());
-        QCOMPARE(popup->names->count(), 2);
+        QCOMPARE(test::Named<QListWidget>(popup, "lbSuggest")->count(), 2);
         QCOMPARE(w().StatusText(), QStringLiteral("Запрос выполнен. Найдено 0"));
         Keys({QStringLiteral("Down"), QStringLiteral("Return")});
         QTRY_COMPARE(Current(), QStringLiteral("Панадол"));
         QVERIFY(!popup->IsOpen());
         QCOMPARE(f->ref().qMain.RecordCount(), 8);
         QCOMPARE(box->text(), QStringLiteral("Панадол"));
-        QTRY_VERIFY(w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Панадол")));
+        QTRY_VERIFY(test::Named<QTextBrowser>(w().descriptionView(), "wb")
+                        ->toPlainText()
+                        .contains(QStringLiteral("Панадол")));
 
         // Esc closes the list and is no partner reply while the list is open.
         box->setText(QStringLiteral("парацтамол"));
@@ -752,15 +768,16 @@ class X11KeysTest : public QObject {
             return;
         Keys({QStringLiteral("Return")});
         QTRY_VERIFY(popup->IsOpen());
-        QListWidget* names = popup->names;
+        QListWidget* names = test::Named<QListWidget>(popup, "lbSuggest");
         const QPoint at =
             names->viewport()->mapToGlobal(names->visualItemRect(names->item(0)).center());
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
                  QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
         QTRY_COMPARE(Current(), QStringLiteral("Парацетамол"));
         QVERIFY(!popup->IsOpen());
-        QTRY_VERIFY(
-            w().descriptionView()->wb->toPlainText().contains(QStringLiteral("Головная боль")));
+        QTRY_VERIFY(test::Named<QTextBrowser>(w().descriptionView(), "wb")
+                        ->toPlainText()
+                        .contains(QStringLiteral("Головная боль")));
     }
 };
 

@@ -41,7 +41,7 @@ DescriptionController::DescriptionController(ProgramState& state, DescriptionHos
     });
     connect(view_, &DescriptionView::navigateComplete, this,
             &DescriptionController::wbNavigateComplete2);
-    connect(view_->wb, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+    connect(view_, &DescriptionView::anchorClicked, this, [this](const QUrl& url) {
         if (url.scheme() != QLatin1String(kPageLinkScheme))
             return;
         bool ok = false;
@@ -140,7 +140,7 @@ void DescriptionController::ShowDescriptionTab() {
     commandTabChange_ = false;
     if (changed)
         gbAllClick();
-    view_->wb->setFocus();
+    view_->FocusPage();
 }
 
 void DescriptionController::ShowPanesTab() {

@@ -84,29 +84,38 @@ QString ForTextBrowser(QString html, int zoom) {
 
 DescriptionView::DescriptionView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabSheet3"));
-    wb = new QTextBrowser(this);
-    wb->setObjectName(QStringLiteral("wb"));
-    wb->setOpenLinks(false);
+    browser_ = new QTextBrowser(this);
+    browser_->setObjectName(QStringLiteral("wb"));
+    browser_->setOpenLinks(false);
     // The page is designed dark on white, as it prints; a dark desktop palette would put its
     // dark text on a dark background.
-    QPalette page = wb->palette();
+    QPalette page = browser_->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         page.setColor(group, QPalette::Base, Qt::white);
         page.setColor(group, QPalette::Text, Qt::black);
         page.setColor(group, QPalette::Link, QColor(0x00, 0x00, 0xCC));
         page.setColor(group, QPalette::LinkVisited, QColor(0x55, 0x1A, 0x8B));
     }
-    wb->setPalette(page);
-    lbWarning = MakeWarningLabel(this, QStringLiteral("lbWarning"));
+    browser_->setPalette(page);
+    warning_ = MakeWarningLabel(this, QStringLiteral("lbWarning"));
+    connect(browser_, &QTextBrowser::anchorClicked, this, &DescriptionView::anchorClicked);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    designedFont_ = wb->font();
-    wb->viewport()->installEventFilter(this);
-    find = new PageFindBar(wb, this);
-    layout->addWidget(find);
-    layout->addWidget(wb, 1);
-    layout->addWidget(lbWarning);
+    designedFont_ = browser_->font();
+    browser_->viewport()->installEventFilter(this);
+    findBar_ = new PageFindBar(browser_, this);
+    layout->addWidget(findBar_);
+    layout->addWidget(browser_, 1);
+    layout->addWidget(warning_);
+}
+
+void DescriptionView::OpenFind() {
+    findBar_->Open();
+}
+
+void DescriptionView::FocusPage() {
+    browser_->setFocus();
 }
 
 void DescriptionView::Navigate(const QString& path) {
@@ -116,12 +125,12 @@ void DescriptionView::Navigate(const QString& path) {
     const QByteArray bytes = file.readAll();
     const std::string html =
         Cp1251ToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    wb->document()->setBaseUrl(QUrl::fromLocalFile(path));
+    browser_->document()->setBaseUrl(QUrl::fromLocalFile(path));
     page_ = QString::fromStdString(html);
     printed_.reset();
     ApplyZoomedFont();
-    wb->setHtml(ForTextBrowser(page_, zoom_));
-    find->Refresh();
+    browser_->setHtml(ForTextBrowser(page_, zoom_));
+    findBar_->Refresh();
     QTimer::singleShot(0, this, [this, path] { emit navigateComplete(path); });
 }
 
@@ -138,7 +147,7 @@ QFont Zoomed(QFont f, int zoom) {
 
 void DescriptionView::ApplyZoomedFont() {
     // Text without a size of its own takes the browser's font.
-    wb->setFont(Zoomed(designedFont_, zoom_));
+    browser_->setFont(Zoomed(designedFont_, zoom_));
 }
 
 void DescriptionView::SetZoom(int percent) {
@@ -149,20 +158,20 @@ void DescriptionView::SetZoom(int percent) {
     if (page_.isEmpty())
         return;
     // The same part of the page stays in view.
-    QScrollBar* bar = wb->verticalScrollBar();
+    QScrollBar* bar = browser_->verticalScrollBar();
     const double at = bar->maximum() > 0 ? double(bar->value()) / bar->maximum() : 0;
     ApplyZoomedFont();
-    wb->setHtml(ForTextBrowser(page_, zoom_));
+    browser_->setHtml(ForTextBrowser(page_, zoom_));
     bar->setValue(static_cast<int>(at * bar->maximum()));
-    find->Refresh();
+    findBar_->Refresh();
 }
 
 const QTextDocument& DescriptionView::PrintDocument() {
     if (zoom_ == 100)
-        return *wb->document();
+        return *browser_->document();
     if (!printed_) {
         printed_ = std::make_unique<QTextDocument>();
-        printed_->setBaseUrl(wb->document()->baseUrl());
+        printed_->setBaseUrl(browser_->document()->baseUrl());
         printed_->setDefaultFont(designedFont_);
         printed_->setHtml(ForTextBrowser(page_));
     }
@@ -170,7 +179,7 @@ const QTextDocument& DescriptionView::PrintDocument() {
 }
 
 bool DescriptionView::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == wb->viewport() && e->type() == QEvent::Wheel) {
+    if (watched == browser_->viewport() && e->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(e);
         if (wheel->modifiers() & Qt::ControlModifier) {
             if (const int dy = wheel->angleDelta().y(); dy != 0)
@@ -182,7 +191,7 @@ bool DescriptionView::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void DescriptionView::ScrollBy(int dy) {
-    QScrollBar* bar = wb->verticalScrollBar();
+    QScrollBar* bar = browser_->verticalScrollBar();
     bar->setValue(bar->value() + dy);
 }
 

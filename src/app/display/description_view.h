@@ -1,6 +1,7 @@
 #pragma once
 // The description tab: the browser pane showing the page file, and the warning under it.
 #include <QFont>
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 
@@ -32,11 +33,11 @@ class DescriptionView : public QWidget {
     // The page at its designed size, for the printer.
     const QTextDocument& PrintDocument();
 
-    QTextBrowser* wb;
-    PageFindBar* find;  // Ctrl+F, above the page
-    QLabel* lbWarning;
+    void OpenFind();   // Ctrl+F: the find bar above the page
+    void FocusPage();  // the focus in the page, for the keys that scroll it
 
   signals:
+    void anchorClicked(const QUrl& link);  // a link of the page
     void navigateComplete(const QString& path);
     void zoomStep(int step);  // Ctrl+wheel: +1 larger, -1 smaller
 
@@ -46,6 +47,9 @@ class DescriptionView : public QWidget {
   private:
     void ApplyZoomedFont();
 
+    QTextBrowser* browser_;  // wb: the page
+    PageFindBar* findBar_;   // pageFind
+    QLabel* warning_;        // lbWarning
     QString page_;
     QFont designedFont_;  // the page's HTML as read, before sizing
     int zoom_ = 100;

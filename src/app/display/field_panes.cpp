@@ -97,8 +97,8 @@ FieldPanes::FieldPanes(QWidget* parent) : QWidget(parent) {
     }
     scroll->setWidget(container);
     outer->addWidget(scroll, 1);
-    lbWarning1 = MakeWarningLabel(this, QStringLiteral("lbWarning1"));
-    outer->addWidget(lbWarning1);
+    warning_ = MakeWarningLabel(this, QStringLiteral("lbWarning1"));
+    outer->addWidget(warning_);
 }
 
 void FieldPanes::ShowByItems(const TDisplayRec& rec) {

@@ -45,8 +45,6 @@ class FieldPanes : public QWidget {
     // What the reading window says it holds: "Аспирин — Состав".
     QString ReadingCaption(Pane pane) const;
 
-    QLabel* lbWarning1;
-
   signals:
     void paneDoubleClicked(Pane pane);  // mmStorDblClick
     void zoomStep(int step);            // Ctrl+wheel: +1 larger, -1 smaller
@@ -59,6 +57,7 @@ class FieldPanes : public QWidget {
     std::array<QString, kPaneCount> captions_{};
     QString name_;  // of the preparation shown
     std::array<QWidget*, kPaneCount> frames_{};
+    QLabel* warning_;  // lbWarning1
 };
 
 }  // namespace orv::app

@@ -25,29 +25,29 @@ FullDescriptionWindow::FullDescriptionWindow(QWidget* parent)
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    Memo1->setFrameStyle(QFrame::NoFrame);
+    text_ = new QPlainTextEdit(this);
+    text_->setObjectName(QStringLiteral("Memo1"));
+    text_->setReadOnly(true);
+    text_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    text_->setFrameStyle(QFrame::NoFrame);
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(10);
-    Memo1->setFont(f);
-    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
-    Memo1->installEventFilter(this);
-    Caption = new QLabel(this);
-    Caption->setObjectName(QStringLiteral("Caption"));
-    QFont bold = Caption->font();
+    text_->setFont(f);
+    text_->setContextMenuPolicy(Qt::CustomContextMenu);
+    text_->installEventFilter(this);
+    caption_ = new QLabel(this);
+    caption_->setObjectName(QStringLiteral("Caption"));
+    QFont bold = caption_->font();
     bold.setBold(true);
-    Caption->setFont(bold);
-    QPalette onBlack = Caption->palette();
+    caption_->setFont(bold);
+    QPalette onBlack = caption_->palette();
     onBlack.setColor(QPalette::WindowText, Qt::white);  // on the window's black frame
-    Caption->setPalette(onBlack);
-    Caption->hide();
+    caption_->setPalette(onBlack);
+    caption_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(Caption);
-    layout->addWidget(Memo1);
+    layout->addWidget(caption_);
+    layout->addWidget(text_);
 
     // The keys of the invisible menu.
     auto* esc1 = new QAction(this);
@@ -55,7 +55,7 @@ FullDescriptionWindow::FullDescriptionWindow(QWidget* parent)
     connect(esc1, &QAction::triggered, this, &QDialog::accept);
     auto* ca1 = new QAction(this);
     ca1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    connect(ca1, &QAction::triggered, Memo1, &QPlainTextEdit::selectAll);
+    connect(ca1, &QAction::triggered, text_, &QPlainTextEdit::selectAll);
     addAction(esc1);
     addAction(ca1);
     // As in the main window: Ctrl+plus and Ctrl+minus size the type (Ctrl+wheel does too).
@@ -69,99 +69,101 @@ FullDescriptionWindow::FullDescriptionWindow(QWidget* parent)
     addAction(larger);
     addAction(smaller);
 
-    PopupMenu1 = new QMenu(this);
-    connect(PopupMenu1->addAction(QStringLiteral("Закрыть                Esc")),
-            &QAction::triggered, this, &QDialog::accept);
-    PopupMenu1->addSeparator();
-    N7 = PopupMenu1->addAction(QStringLiteral("Копировать     Ctrl+C"));
-    connect(N7, &QAction::triggered, Memo1, &QPlainTextEdit::copy);
-    connect(PopupMenu1->addAction(QStringLiteral("Выделить все  Ctrl+A")), &QAction::triggered,
-            Memo1, &QPlainTextEdit::selectAll);
-    PopupMenu1->addSeparator();
-    connect(PopupMenu1->addAction(QStringLiteral("Увеличить шрифт   +")), &QAction::triggered, this,
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("PopupMenu1"));
+    connect(menu_->addAction(QStringLiteral("Закрыть                Esc")), &QAction::triggered,
+            this, &QDialog::accept);
+    menu_->addSeparator();
+    copyAction_ = menu_->addAction(QStringLiteral("Копировать     Ctrl+C"));
+    copyAction_->setObjectName(QStringLiteral("N7"));
+    connect(copyAction_, &QAction::triggered, text_, &QPlainTextEdit::copy);
+    connect(menu_->addAction(QStringLiteral("Выделить все  Ctrl+A")), &QAction::triggered, text_,
+            &QPlainTextEdit::selectAll);
+    menu_->addSeparator();
+    connect(menu_->addAction(QStringLiteral("Увеличить шрифт   +")), &QAction::triggered, this,
             &FullDescriptionWindow::N3Click);
-    connect(PopupMenu1->addAction(QStringLiteral("Уменьшить шрифт   -")), &QAction::triggered, this,
+    connect(menu_->addAction(QStringLiteral("Уменьшить шрифт   -")), &QAction::triggered, this,
             &FullDescriptionWindow::N4Click);
-    connect(PopupMenu1->addAction(QStringLiteral("Изменить шрифт      *")), &QAction::triggered,
-            this, &FullDescriptionWindow::N5Click);
-    connect(PopupMenu1->addAction(QStringLiteral("Цвет фона")), &QAction::triggered, this,
+    connect(menu_->addAction(QStringLiteral("Изменить шрифт      *")), &QAction::triggered, this,
+            &FullDescriptionWindow::N5Click);
+    connect(menu_->addAction(QStringLiteral("Цвет фона")), &QAction::triggered, this,
             &FullDescriptionWindow::N11Click);
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(QStringLiteral("Печать             Ctrl+P"))->setEnabled(false);
-    connect(PopupMenu1, &QMenu::aboutToShow, this,
-            [this] { N7->setEnabled(Memo1->textCursor().hasSelection()); });
-    connect(Memo1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu1->popup(Memo1->mapToGlobal(pos)); });
+    menu_->addSeparator();
+    menu_->addAction(QStringLiteral("Печать             Ctrl+P"))->setEnabled(false);
+    connect(menu_, &QMenu::aboutToShow, this,
+            [this] { copyAction_->setEnabled(text_->textCursor().hasSelection()); });
+    connect(text_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { menu_->popup(text_->mapToGlobal(pos)); });
 }
 
 bool FullDescriptionWindow::Present(const QString& text) {
     if (Trim(text.toStdString()).empty())
         return false;
-    Memo1->setPlainText(text);
+    text_->setPlainText(text);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
     showMaximized();
-    Memo1->setFocus();
+    text_->setFocus();
     return true;
 }
 
 bool FullDescriptionWindow::ShowFullDescription(const QString& text) {
     if (Trim(text.toStdString()).empty())
         return false;
-    Memo1->setPlainText(text);
+    text_->setPlainText(text);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());  // where no window manager maximises
     setWindowState(windowState() | Qt::WindowMaximized);
-    Memo1->setFocus();
+    text_->setFocus();
     exec();
     return true;
 }
 
 QFont FullDescriptionWindow::TextFont() const {
-    return Memo1->font();
+    return text_->font();
 }
 
 void FullDescriptionWindow::SetCaption(const QString& caption) {
-    Caption->setText(caption);
-    Caption->setVisible(!caption.isEmpty());
+    caption_->setText(caption);
+    caption_->setVisible(!caption.isEmpty());
     setWindowTitle(caption);
 }
 
 void FullDescriptionWindow::SetTextFont(const QFont& f) {
-    Memo1->setFont(f);
+    text_->setFont(f);
 }
 
 QColor FullDescriptionWindow::TextColour() const {
-    return Memo1->palette().color(QPalette::Base);
+    return text_->palette().color(QPalette::Base);
 }
 
 void FullDescriptionWindow::SetTextColour(const QColor& c) {
-    QPalette pal = Memo1->palette();
+    QPalette pal = text_->palette();
     pal.setColor(QPalette::Base, c);
     // The background is the user's, the text colour may be the desktop's: a light background
     // under a dark palette would get light text.
     pal.setColor(QPalette::Text, ReadableOn(pal.color(QPalette::Text), c));
-    Memo1->setPalette(pal);
+    text_->setPalette(pal);
 }
 
 void FullDescriptionWindow::N3Click() {
-    QFont f = Memo1->font();
+    QFont f = text_->font();
     f.setPointSize(f.pointSize() + 1);
-    Memo1->setFont(f);
+    text_->setFont(f);
 }
 
 void FullDescriptionWindow::N4Click() {
-    QFont f = Memo1->font();
+    QFont f = text_->font();
     if (f.pointSize() > 1)
         f.setPointSize(f.pointSize() - 1);
-    Memo1->setFont(f);
+    text_->setFont(f);
 }
 
 void FullDescriptionWindow::N5Click() {
     bool ok = false;
-    QFont f = QFontDialog::getFont(&ok, Memo1->font(), this);
+    QFont f = QFontDialog::getFont(&ok, text_->font(), this);
     if (ok)
-        Memo1->setFont(f);
+        text_->setFont(f);
 }
 
 void FullDescriptionWindow::N11Click() {
@@ -171,7 +173,7 @@ void FullDescriptionWindow::N11Click() {
 }
 
 bool FullDescriptionWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Memo1 && event->type() == QEvent::KeyPress) {
+    if (watched == text_ && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->modifiers() & Qt::KeypadModifier) {
             switch (k->key()) {

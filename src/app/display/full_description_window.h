@@ -29,10 +29,8 @@ class FullDescriptionWindow : public QDialog {
     QColor TextColour() const;  // background of the text
     void SetTextColour(const QColor& c);
 
-    QLabel* Caption;
-    QPlainTextEdit* Memo1;
-    QMenu* PopupMenu1;
-    QAction* N7;  // copy
+    // The text pane, whose font and text colour the settings keep.
+    QPlainTextEdit* TextPane() const { return text_; }
 
     void N3Click();   // font + 1 point
     void N4Click();   // font - 1 point
@@ -41,6 +39,12 @@ class FullDescriptionWindow : public QDialog {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QLabel* caption_;       // Caption: the preparation and the section, at the top
+    QPlainTextEdit* text_;  // Memo1: the field's text
+    QMenu* menu_;           // PopupMenu1: the pane's pop-up menu
+    QAction* copyAction_;   // N7: "Копировать", enabled with a selection
 };
 
 }  // namespace orv::app

@@ -30,12 +30,12 @@ QString PageFindPattern(const QString& text) {
 PageFindBar::PageFindBar(QTextBrowser* page, QWidget* parent) : QWidget(parent), page_(page) {
     setObjectName(QStringLiteral("pageFind"));
     auto* label = new QLabel(QStringLiteral("Найти на странице:"), this);
-    edit = new QLineEdit(this);
-    edit->setObjectName(QStringLiteral("pageFindText"));
-    edit->setClearButtonEnabled(true);
-    label->setBuddy(edit);
-    count = new QLabel(this);
-    count->setObjectName(QStringLiteral("pageFindCount"));
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("pageFindText"));
+    edit_->setClearButtonEnabled(true);
+    label->setBuddy(edit_);
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("pageFindCount"));
     auto button = [this](QStyle::StandardPixmap icon, const QString& hint) {
         auto* b = new QToolButton(this);
         b->setIcon(style()->standardIcon(icon));
@@ -50,13 +50,13 @@ PageFindBar::PageFindBar(QTextBrowser* page, QWidget* parent) : QWidget(parent),
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
     row->addWidget(label);
-    row->addWidget(edit, 1);
-    row->addWidget(count);
+    row->addWidget(edit_, 1);
+    row->addWidget(count_);
     row->addWidget(previous_);
     row->addWidget(next_);
     row->addWidget(close_);
-    edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textChanged, this, [this] { Find(); });
+    edit_->installEventFilter(this);
+    connect(edit_, &QLineEdit::textChanged, this, [this] { Find(); });
     connect(previous_, &QToolButton::clicked, this, &PageFindBar::Previous);
     connect(next_, &QToolButton::clicked, this, &PageFindBar::Next);
     connect(close_, &QToolButton::clicked, this, &PageFindBar::Close);
@@ -65,8 +65,8 @@ PageFindBar::PageFindBar(QTextBrowser* page, QWidget* parent) : QWidget(parent),
 
 void PageFindBar::Open() {
     show();
-    edit->setFocus(Qt::ShortcutFocusReason);
-    edit->selectAll();
+    edit_->setFocus(Qt::ShortcutFocusReason);
+    edit_->selectAll();
     Find();
 }
 
@@ -87,7 +87,7 @@ void PageFindBar::Find() {
     matches_.clear();
     more_ = false;
     current_ = -1;
-    const QString text = edit->text();
+    const QString text = edit_->text();
     if (!text.isEmpty()) {
         const QRegularExpression re(PageFindPattern(text),
                                     QRegularExpression::CaseInsensitiveOption);
@@ -144,22 +144,22 @@ void PageFindBar::Show(int index) {
     }
     const QString total =
         more_ ? QStringLiteral("более %1").arg(kMatchLimit) : QString::number(Matches());
-    if (edit->text().isEmpty())
-        count->clear();
+    if (edit_->text().isEmpty())
+        count_->clear();
     else if (matches_.empty())
-        count->setText(QStringLiteral("не найдено"));
+        count_->setText(QStringLiteral("не найдено"));
     else
-        count->setText(QStringLiteral("%1 из %2").arg(index + 1).arg(total));
-    QPalette pal = count->palette();
-    pal.setColor(QPalette::WindowText, ReadableOn(matches_.empty() && !edit->text().isEmpty()
+        count_->setText(QStringLiteral("%1 из %2").arg(index + 1).arg(total));
+    QPalette pal = count_->palette();
+    pal.setColor(QPalette::WindowText, ReadableOn(matches_.empty() && !edit_->text().isEmpty()
                                                       ? QColor(Qt::red)
                                                       : palette().color(QPalette::WindowText),
                                                   palette().color(QPalette::Window)));
-    count->setPalette(pal);
+    count_->setPalette(pal);
 }
 
 bool PageFindBar::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == edit &&
+    if (watched == edit_ &&
         (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
         auto* k = static_cast<QKeyEvent*>(e);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;

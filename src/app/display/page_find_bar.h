@@ -30,9 +30,6 @@ class PageFindBar : public QWidget {
     int Matches() const { return static_cast<int>(matches_.size()); }
     int Current() const { return current_; }  // index of the shown match, -1 for none
 
-    QLineEdit* edit;
-    QLabel* count;
-
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -41,6 +38,8 @@ class PageFindBar : public QWidget {
     void Show(int index);
 
     QTextBrowser* page_;
+    QLineEdit* edit_;  // pageFindText
+    QLabel* count_;    // pageFindCount: "N из M", "не найдено"
     QToolButton* previous_;
     QToolButton* next_;
     QToolButton* close_;

@@ -13,28 +13,33 @@ namespace orv::app {
 FilterPanel::FilterPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pnFilter"));
     setFixedHeight(54);
-    edFilter = new FilterEdit(this);
-    sbFilter = new QToolButton(this);
-    sbFilter->setObjectName(QStringLiteral("sbFilter"));
-    sbFilter->setToolTip(QStringLiteral("Выбрать"));
-    sbFilter->setAutoRaise(true);
-    sbFilter->setIcon(AppIcon(IconId::Filter));
-    sbFilter->setFocusPolicy(Qt::NoFocus);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(AppIcon(IconId::Counter).pixmap(16, 16));
-    RecC = new QLabel(this);
-    RecC->setObjectName(QStringLiteral("RecC"));
-    QFont bold = RecC->font();
+    box_ = new FilterEdit(this);
+    searchButton_ = new QToolButton(this);
+    searchButton_->setObjectName(QStringLiteral("sbFilter"));
+    searchButton_->setToolTip(QStringLiteral("Выбрать"));
+    searchButton_->setAutoRaise(true);
+    searchButton_->setIcon(AppIcon(IconId::Filter));
+    searchButton_->setFocusPolicy(Qt::NoFocus);
+    counterPicture_ = new QLabel(this);
+    counterPicture_->setObjectName(QStringLiteral("Image1"));
+    counterPicture_->setPixmap(AppIcon(IconId::Counter).pixmap(16, 16));
+    counterText_ = new QLabel(this);
+    counterText_->setObjectName(QStringLiteral("RecC"));
+    QFont bold = counterText_->font();
     bold.setBold(true);
-    RecC->setFont(bold);
+    counterText_->setFont(bold);
     // Alt+Р or Tab and Space toggle it from the keyboard.
-    usearch = new QCheckBox(QStringLiteral("&Расширенный поиск"), this);
-    usearch->setObjectName(QStringLiteral("usearch"));
-    usearch->setToolTip(
+    universalSearch_ = new QCheckBox(QStringLiteral("&Расширенный поиск"), this);
+    universalSearch_->setObjectName(QStringLiteral("usearch"));
+    universalSearch_->setToolTip(
         QStringLiteral("Универсальный поиск, поиск по полям: название, синонимы, "
                        "показание применения, фармокологическое действие"));
-    usearch->setFocusPolicy(Qt::TabFocus);
+    universalSearch_->setFocusPolicy(Qt::TabFocus);
+    connect(searchButton_, &QToolButton::clicked, this, &FilterPanel::searchClicked);
+}
+
+bool FilterPanel::UniversalSearch() const {
+    return universalSearch_->isChecked();
 }
 
 namespace {
@@ -45,19 +50,21 @@ int CounterWidth(const QLabel* counter) {
 }  // namespace
 
 QSize FilterPanel::minimumSizeHint() const {
-    return {kCounterLeft + CounterWidth(RecC) + 4 + usearch->sizeHint().width() + 4, height()};
+    return {
+        kCounterLeft + CounterWidth(counterText_) + 4 + universalSearch_->sizeHint().width() + 4,
+        height()};
 }
 
 void FilterPanel::resizeEvent(QResizeEvent* e) {
     const int w = e->size().width();
-    edFilter->setGeometry(2, 3, std::max(10, w - 31), 24);
-    sbFilter->setGeometry(w - 25, 3, 24, 24);
-    Image1->setGeometry(4, 32, 16, 16);
+    box_->setGeometry(2, 3, std::max(10, w - 31), 24);
+    searchButton_->setGeometry(w - 25, 3, 24, 24);
+    counterPicture_->setGeometry(4, 32, 16, 16);
     // The check box keeps its whole caption at the right edge, but never over the counter.
-    const int boxWidth = usearch->sizeHint().width();
-    const int boxLeft = std::max(kCounterLeft + CounterWidth(RecC) + 4, w - boxWidth - 4);
-    usearch->setGeometry(boxLeft, 30, boxWidth, 20);
-    RecC->setGeometry(kCounterLeft, 30, boxLeft - 4 - kCounterLeft, 20);
+    const int boxWidth = universalSearch_->sizeHint().width();
+    const int boxLeft = std::max(kCounterLeft + CounterWidth(counterText_) + 4, w - boxWidth - 4);
+    universalSearch_->setGeometry(boxLeft, 30, boxWidth, 20);
+    counterText_->setGeometry(kCounterLeft, 30, boxLeft - 4 - kCounterLeft, 20);
     QWidget::resizeEvent(e);
 }
 

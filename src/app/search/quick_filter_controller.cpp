@@ -27,12 +27,12 @@ QuickFilterController::QuickFilterController(ProgramState& state, FilterPanel* p
       panel_(panel),
       host_(host),
       window_(window),
-      suggestions_(new SuggestionPopup(panel->edFilter, window)) {
+      suggestions_(new SuggestionPopup(panel->Box(), window)) {
     // The packet runs of this program announce themselves (NamesChanged).
     names_.WatchOtherConnectionsOnly(true);
     delay_.setInterval(200);
     connect(&delay_, &QTimer::timeout, this, &QuickFilterController::DelayTimer);
-    FilterEdit* box = panel_->edFilter;
+    FilterEdit* box = panel_->Box();
     connect(box, &QLineEdit::textChanged, this, &QuickFilterController::edFilterChange);
     connect(box, &FilterEdit::enterReleased, this, &QuickFilterController::edFilterEnter);
     // Emptying the box by Ctrl is no search: the list stays on the preparation shown.
@@ -60,7 +60,7 @@ void QuickFilterController::NamesChanged() {
 }
 
 void QuickFilterController::SetBoxQuietly(const QString& text) {
-    panel_->edFilter->setText(text);
+    panel_->Box()->setText(text);
     delay_.stop();
 }
 
@@ -132,7 +132,7 @@ void QuickFilterController::DelayTimer() {
     if (!active)
         return;
     const CommandResult r = LocateForgiving(*active, state_.NameColumn(), NameSourceFn(),
-                                            panel_->edFilter->text().toStdString());
+                                            panel_->Box()->text().toStdString());
     if (r.redraw)
         host_.FollowCursor();
     Show(r);
@@ -143,8 +143,8 @@ void QuickFilterController::edFilterEnter() {
     DataSet* active = host_.ActiveDataSet();
     if (!active)
         return;
-    const std::string text = panel_->edFilter->text().toStdString();
-    const bool universal = panel_->usearch->isChecked();
+    const std::string text = panel_->Box()->text().toStdString();
+    const bool universal = panel_->UniversalSearch();
     auto status = [this](const std::string& s) { Status(QString::fromStdString(s)); };
     Run(true, [&] {
         return FilterEnterForgiving(state_.Ref(), NameSourceFn(), text, universal, *active, status);
@@ -152,8 +152,8 @@ void QuickFilterController::edFilterEnter() {
 }
 
 void QuickFilterController::sbFilterClick() {
-    const std::string text = panel_->edFilter->text().toStdString();
-    const bool universal = panel_->usearch->isChecked();
+    const std::string text = panel_->Box()->text().toStdString();
+    const bool universal = panel_->UniversalSearch();
     auto status = [this](const std::string& s) { Status(QString::fromStdString(s)); };
     Run(true, [&] { return SubmitFilter(state_.Ref(), text, universal, status); });
 }
@@ -164,7 +164,7 @@ void QuickFilterController::FilterTableName(const QString& text) {
 }
 
 void QuickFilterController::FilterTableSynonim() {
-    const std::string text = panel_->edFilter->text().toStdString();
+    const std::string text = panel_->Box()->text().toStdString();
     auto status = [this](const std::string& s) { Status(QString::fromStdString(s)); };
     Run(true, [&] { return orv::FilterTableSynonim(state_.Ref(), text, status); });
 }
@@ -197,12 +197,12 @@ void QuickFilterController::OpenPreparation(long long id) {
 void QuickFilterController::TakeSuggestion(const NameSuggestion& name) {
     if (host_.TreeActive())
         host_.ShowListTabQuietly();
-    panel_->edFilter->setFocus();
+    panel_->Box()->setFocus();
     Run(false, [&] { return orv::TakeSuggestion(state_.Ref(), name); });
 }
 
 void QuickFilterController::TypeIntoBox(const QString& text) {
-    FilterEdit* box = panel_->edFilter;
+    FilterEdit* box = panel_->Box();
     box->setFocus();
     box->setText(box->text() + text);
     box->end(false);
@@ -210,7 +210,7 @@ void QuickFilterController::TypeIntoBox(const QString& text) {
 
 void QuickFilterController::ClearBox() {
     SetBoxQuietly(QString());
-    panel_->edFilter->setFocus();
+    panel_->Box()->setFocus();
 }
 
 void QuickFilterController::FocusActiveGrid() {

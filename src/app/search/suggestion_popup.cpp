@@ -29,33 +29,34 @@ SuggestionPopup::SuggestionPopup(QLineEdit* box, QWidget* window) : QFrame(windo
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    caption = new QLabel(QStringLiteral("Возможно, вы имели в виду:"), this);
-    caption->setContentsMargins(4, 2, 4, 2);
-    names = new QListWidget(this);
-    names->setObjectName(QStringLiteral("lbSuggest"));
-    names->setFocusPolicy(Qt::NoFocus);  // the box keeps the focus and the keys
-    names->setFrameShape(QFrame::NoFrame);
-    names->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    names->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(caption);
-    layout->addWidget(names);
+    caption_ = new QLabel(QStringLiteral("Возможно, вы имели в виду:"), this);
+    caption_->setObjectName(QStringLiteral("lbSuggestCaption"));
+    caption_->setContentsMargins(4, 2, 4, 2);
+    names_ = new QListWidget(this);
+    names_->setObjectName(QStringLiteral("lbSuggest"));
+    names_->setFocusPolicy(Qt::NoFocus);  // the box keeps the focus and the keys
+    names_->setFrameShape(QFrame::NoFrame);
+    names_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    names_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(caption_);
+    layout->addWidget(names_);
     hide();
-    connect(names, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { Take(names->row(item)); });
+    connect(names_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { Take(names_->row(item)); });
     connect(box_, &QLineEdit::textChanged, this, &SuggestionPopup::Close);
     box_->installEventFilter(this);
 }
 
 void SuggestionPopup::Offer(const std::vector<NameSuggestion>& offered) {
     offered_ = offered;
-    names->clear();
+    names_->clear();
     for (const NameSuggestion& s : offered_)
-        names->addItem(QString::fromStdString(s.name));
+        names_->addItem(QString::fromStdString(s.name));
     if (offered_.empty()) {
         Close();
         return;
     }
-    names->setCurrentRow(0);
+    names_->setCurrentRow(0);
     Place();
     show();
     raise();
@@ -68,11 +69,11 @@ void SuggestionPopup::Close() {
 void SuggestionPopup::Place() {
     QWidget* window = parentWidget();
     const QPoint at = box_->mapTo(window, QPoint(0, box_->height()));
-    const int rows = names->count();
-    const int rowHeight = std::max(names->sizeHintForRow(0), fontMetrics().height());
+    const int rows = names_->count();
+    const int rowHeight = std::max(names_->sizeHintForRow(0), fontMetrics().height());
     const int width = std::max(
-        {box_->width(), caption->sizeHint().width() + 2, names->sizeHintForColumn(0) + 12});
-    const int height = caption->sizeHint().height() + rows * rowHeight + 2 * frameWidth() + 4;
+        {box_->width(), caption_->sizeHint().width() + 2, names_->sizeHintForColumn(0) + 12});
+    const int height = caption_->sizeHint().height() + rows * rowHeight + 2 * frameWidth() + 4;
     setGeometry(at.x(), at.y(), std::min(width, window->width() - at.x()), height);
 }
 
@@ -103,13 +104,13 @@ bool SuggestionPopup::eventFilter(QObject* watched, QEvent* e) {
                 swallowEnterRelease_ = false;  // a release lost to another window counts no more
             if (!IsOpen() || k->modifiers() != Qt::NoModifier)
                 break;
-            const int row = names->currentRow();
+            const int row = names_->currentRow();
             switch (k->key()) {
                 case Qt::Key_Up:
-                    names->setCurrentRow(std::max(row - 1, 0));
+                    names_->setCurrentRow(std::max(row - 1, 0));
                     return true;
                 case Qt::Key_Down:
-                    names->setCurrentRow(std::min(row + 1, names->count() - 1));
+                    names_->setCurrentRow(std::min(row + 1, names_->count() - 1));
                     return true;
                 case Qt::Key_Escape:
                     Close();

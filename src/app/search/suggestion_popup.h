@@ -22,9 +22,6 @@ class SuggestionPopup : public QFrame {
     void Close();
     bool IsOpen() const { return isVisible(); }
 
-    QLabel* caption;
-    QListWidget* names;
-
   signals:
     void taken(const orv::NameSuggestion& name);
 
@@ -35,6 +32,8 @@ class SuggestionPopup : public QFrame {
     void Take(int row);
     void Place();
 
+    QLabel* caption_;     // "Возможно, вы имели в виду:"
+    QListWidget* names_;  // lbSuggest
     QLineEdit* box_;
     std::vector<NameSuggestion> offered_;
     bool swallowEnterRelease_ = false;  // the Enter that took a name is not a search

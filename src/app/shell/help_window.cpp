@@ -15,10 +15,10 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Справка"));
     resize(760, 600);
     auto* layout = new QVBoxLayout(this);
-    page = new QTextBrowser(this);
-    page->setObjectName(QStringLiteral("helpPage"));
-    page->setOpenExternalLinks(false);
-    layout->addWidget(page);
+    page_ = new QTextBrowser(this);
+    page_->setObjectName(QStringLiteral("helpPage"));
+    page_->setOpenExternalLinks(false);
+    layout->addWidget(page_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -29,8 +29,8 @@ bool HelpWindow::ShowPage(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    page->setSearchPaths({QFileInfo(path).absolutePath()});
-    page->setHtml(QString::fromUtf8(file.readAll()));
+    page_->setSearchPaths({QFileInfo(path).absolutePath()});
+    page_->setHtml(QString::fromUtf8(file.readAll()));
     show();
     raise();
     activateWindow();

@@ -13,7 +13,8 @@ class HelpWindow : public QDialog {
     // Shows the page file; false (and nothing shown) when it cannot be read.
     bool ShowPage(const QString& path);
 
-    QTextBrowser* page = nullptr;
+  private:
+    QTextBrowser* page_;  // helpPage
 };
 
 }  // namespace orv::app

@@ -55,7 +55,7 @@ void MainPartnerHost::ShowStatus(const QString& text) {
 }
 
 std::optional<QString> MainPartnerHost::ReplyPayload() {
-    FilterEdit* box = w_.pnFilter()->edFilter;
+    FilterEdit* box = w_.pnFilter()->Box();
     if (box->hasFocus() && !Trim(box->text().toStdString()).empty())
         return box->text();
     // A group is no preparation: the ordering program would take its name for one.
@@ -82,7 +82,7 @@ const NameMatcher* MainPartnerHost::Names() {
 }
 
 void MainPartnerHost::FocusFilterBox() {
-    w_.pnFilter()->edFilter->setFocus();
+    w_.pnFilter()->Box()->setFocus();
 }
 
 }  // namespace orv::app

@@ -124,7 +124,7 @@ void MainWindow::BuildLayout() {
     findOnPage->setShortcutContext(Qt::WindowShortcut);
     connect(findOnPage, &QAction::triggered, this, [this] {
         pc2_->setCurrentWidget(descriptionView_);
-        descriptionView_->find->Open();
+        descriptionView_->OpenFind();
     });
     addAction(findOnPage);
     // Plus with or without Shift on the main row, and on the keypad.
@@ -168,7 +168,7 @@ void MainWindow::WireControllers() {
     description_ = new DescriptionController(state_, *this, pc2_, descriptionView_, fieldPanes_,
                                              nullptr, lists_, this);
     counter_ = new RecordCounter(
-        pnFilter_->RecC, pnFilter_->Image1,
+        pnFilter_->CounterText(), pnFilter_->CounterPicture(),
         [this] {
             if (!state_.HasReference())
                 return 0;
@@ -199,8 +199,7 @@ void MainWindow::WireControllers() {
         connect(view, &QAbstractItemView::doubleClicked, filter_,
                 &QuickFilterController::FilterTableSynonim);
     }
-    connect(pnFilter_->sbFilter, &QToolButton::clicked, filter_,
-            &QuickFilterController::sbFilterClick);
+    connect(pnFilter_, &FilterPanel::searchClicked, filter_, &QuickFilterController::sbFilterClick);
 }
 
 void MainWindow::ConnectWindows(FullDescriptionWindow* readingWindow, AboutWindow* aboutWindow,
@@ -318,7 +317,7 @@ void MainWindow::FocusActiveGrid() {
 }
 
 QString MainWindow::FilterText() const {
-    return pnFilter_->edFilter->text();
+    return pnFilter_->Box()->text();
 }
 
 std::vector<CheckEntry> MainWindow::Sections() const {
@@ -401,7 +400,7 @@ void MainWindow::showEvent(QShowEvent* e) {
     // The left pane never takes more than half of the width from the page.
     const int left = std::min(leftPaneWidth_, width() / 2);
     Splitter1_->setSizes({left, std::max(width() - left, 100)});
-    pnFilter_->edFilter->setFocus();
+    pnFilter_->Box()->setFocus();
     // The start position's page, also where no window manager activates windows.
     QTimer::singleShot(0, this, [this] {
         FormActivate();
@@ -436,7 +435,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 void MainWindow::keyPressEvent(QKeyEvent* e) {
     // Typing with no control focused goes to the filter_ box.
     if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && IsTypingText(e->text())) {
-        pnFilter_->edFilter->setFocus();
+        pnFilter_->Box()->setFocus();
         return;
     }
     QMainWindow::keyPressEvent(e);

@@ -68,7 +68,7 @@ WindowSettings::WindowSettings(MainWindow& main, FullDescriptionWindow& reading)
     // The reading window starts in system colours: stored as such, not as their values now.
     if (reading_.TextColour() == ColourFromStored(kWindowColor))
         colours_[kReadingColour] = {kWindowColor, reading_.TextColour()};
-    const QColor text = reading_.Memo1->palette().color(QPalette::Text);
+    const QColor text = reading_.TextPane()->palette().color(QPalette::Text);
     if (text == ColourFromStored(kWindowTextColor))
         colours_[kReadingText] = {kWindowTextColor, text};
 }
@@ -110,7 +110,7 @@ void WindowSettings::SetInteger(IntControl control, std::int32_t value) {
             // The window may have changed the text colour to read on the new background; it
             // is still the stored one.
             if (auto text = colours_.find(kReadingText); text != colours_.end())
-                text->second.second = reading_.Memo1->palette().color(QPalette::Text);
+                text->second.second = reading_.TextPane()->palette().color(QPalette::Text);
             break;
         case IntControl::LeftPanelWidth:
             main_.SetLeftPaneWidth(value);
@@ -130,9 +130,10 @@ FontSpec WindowSettings::Font(FontControl control) const {
         return SpecFromFont(
             main_.gbAll()->font(),
             Remembered(kListText, main_.gbAll()->palette().color(QPalette::Text), 0));
-    return SpecFromFont(reading_.TextFont(),
-                        Remembered(kReadingText, reading_.Memo1->palette().color(QPalette::Text),
-                                   kWindowTextColor));
+    return SpecFromFont(
+        reading_.TextFont(),
+        Remembered(kReadingText, reading_.TextPane()->palette().color(QPalette::Text),
+                   kWindowTextColor));
 }
 
 void WindowSettings::SetFont(FontControl control, const FontSpec& font) {
@@ -144,7 +145,7 @@ void WindowSettings::SetFont(FontControl control, const FontSpec& font) {
     else
         colour = ReadableOn(colour, reading_.TextColour());
     QWidget* widget = control == FontControl::ListFont ? static_cast<QWidget*>(main_.gbAll())
-                                                       : static_cast<QWidget*>(reading_.Memo1);
+                                                       : static_cast<QWidget*>(reading_.TextPane());
     widget->setFont(FontFromSpec(font));
     QPalette pal = widget->palette();
     pal.setColor(QPalette::Text, colour);

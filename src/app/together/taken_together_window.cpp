@@ -21,76 +21,83 @@ TakenTogetherWindow::TakenTogetherWindow(TakenTogether& set, QWidget* parent)
     setObjectName(QStringLiteral("frmTakenTogether"));
     setWindowTitle(QStringLiteral("Совместный приём"));
     resize(900, 560);
-    lvSet = new QListWidget(this);
-    lvSet->setObjectName(QStringLiteral("lvTakenTogether"));
-    lvSet->setSelectionMode(QAbstractItemView::SingleSelection);
-    report = new QTextBrowser(this);
-    report->setObjectName(QStringLiteral("wbTakenTogether"));
-    report->setOpenLinks(false);
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("lvTakenTogether"));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    report_ = new QTextBrowser(this);
+    report_->setObjectName(QStringLiteral("wbTakenTogether"));
+    report_->setOpenLinks(false);
     auto* info = new QLabel(QStringLiteral("От 2 до 10 препаратов; Ctrl+I в главном окне "
                                            "добавляет препарат. Enter — открыть, Del — убрать."),
                             this);
     info->setWordWrap(true);
 
-    btnOpen = new QPushButton(QStringLiteral("Открыть"), this);
-    btnRemove = new QPushButton(QStringLiteral("Убрать"), this);
-    btnRemove->setToolTip(QStringLiteral("Убрать из совместного приёма (Del)"));
-    btnPreview = new QPushButton(QStringLiteral("Просмотр печати"), this);
-    btnPrint = new QPushButton(QStringLiteral("Печать"), this);
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    for (QPushButton* b : {btnOpen, btnRemove, btnPreview, btnPrint, btnClose})
+    openButton_ = new QPushButton(QStringLiteral("Открыть"), this);
+    removeButton_ = new QPushButton(QStringLiteral("Убрать"), this);
+    removeButton_->setToolTip(QStringLiteral("Убрать из совместного приёма (Del)"));
+    previewButton_ = new QPushButton(QStringLiteral("Просмотр печати"), this);
+    printButton_ = new QPushButton(QStringLiteral("Печать"), this);
+    closeButton_ = new QPushButton(QStringLiteral("Закрыть"), this);
+    const std::pair<QPushButton*, const char*> buttons[] = {{openButton_, "btnOpen"},
+                                                            {removeButton_, "btnRemove"},
+                                                            {previewButton_, "btnPreview"},
+                                                            {printButton_, "btnPrint"},
+                                                            {closeButton_, "btnClose"}};
+    for (const auto& [b, name] : buttons) {
+        b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
+    }
 
     auto* left = new QWidget(this);
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
     lv->addWidget(info);
-    lv->addWidget(lvSet, 1);
+    lv->addWidget(list_, 1);
     auto* setButtons = new QHBoxLayout;
-    setButtons->addWidget(btnOpen);
-    setButtons->addWidget(btnRemove);
+    setButtons->addWidget(openButton_);
+    setButtons->addWidget(removeButton_);
     lv->addLayout(setButtons);
     auto* split = new QSplitter(this);
     split->addWidget(left);
-    split->addWidget(report);
+    split->addWidget(report_);
     split->setStretchFactor(1, 3);
     split->setSizes({250, 650});
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnPreview);
-    buttons->addWidget(btnPrint);
-    buttons->addWidget(btnClose);
+    auto* strip = new QHBoxLayout;
+    strip->addStretch();
+    strip->addWidget(previewButton_);
+    strip->addWidget(printButton_);
+    strip->addWidget(closeButton_);
     auto* v = new QVBoxLayout(this);
     v->addWidget(split, 1);
-    v->addLayout(buttons);
+    v->addLayout(strip);
 
-    connect(btnOpen, &QPushButton::clicked, this, &TakenTogetherWindow::OpenCurrent);
-    connect(lvSet, &QListWidget::itemActivated, this, &TakenTogetherWindow::OpenCurrent);
-    connect(btnRemove, &QPushButton::clicked, this, &TakenTogetherWindow::RemoveCurrent);
-    connect(new QShortcut(QKeySequence::Delete, lvSet), &QShortcut::activated, this,
+    connect(openButton_, &QPushButton::clicked, this, &TakenTogetherWindow::OpenCurrent);
+    connect(list_, &QListWidget::itemActivated, this, &TakenTogetherWindow::OpenCurrent);
+    connect(removeButton_, &QPushButton::clicked, this, &TakenTogetherWindow::RemoveCurrent);
+    connect(new QShortcut(QKeySequence::Delete, list_), &QShortcut::activated, this,
             &TakenTogetherWindow::RemoveCurrent);
-    connect(btnPreview, &QPushButton::clicked, this,
-            [this] { printer.Preview(*report->document(), this); });
-    connect(btnPrint, &QPushButton::clicked, this, &TakenTogetherWindow::Print);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(previewButton_, &QPushButton::clicked, this,
+            [this] { printer.Preview(*report_->document(), this); });
+    connect(printButton_, &QPushButton::clicked, this, &TakenTogetherWindow::Print);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     Refresh();
 }
 
 void TakenTogetherWindow::Refresh() {
-    const int row = lvSet->currentRow();
+    const int row = list_->currentRow();
     const TakenTogether::Report r = set_.BuildReport();
-    lvSet->clear();
-    lvSet->addItems(r.names);
-    if (lvSet->count() > 0)
-        lvSet->setCurrentRow(std::clamp(row, 0, lvSet->count() - 1));
-    report->setHtml(r.html);
-    const bool any = lvSet->count() > 0;
-    btnOpen->setEnabled(any);
-    btnRemove->setEnabled(any);
+    list_->clear();
+    list_->addItems(r.names);
+    if (list_->count() > 0)
+        list_->setCurrentRow(std::clamp(row, 0, list_->count() - 1));
+    report_->setHtml(r.html);
+    const bool any = list_->count() > 0;
+    openButton_->setEnabled(any);
+    removeButton_->setEnabled(any);
 }
 
 void TakenTogetherWindow::OpenCurrent() {
-    const int row = lvSet->currentRow();
+    const int row = list_->currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= set_.Ids().size())
         return;
     chosen_ = set_.Ids()[static_cast<std::size_t>(row)];
@@ -98,7 +105,7 @@ void TakenTogetherWindow::OpenCurrent() {
 }
 
 void TakenTogetherWindow::RemoveCurrent() {
-    const int row = lvSet->currentRow();
+    const int row = list_->currentRow();
     if (row < 0)
         return;
     set_.Remove(static_cast<std::size_t>(row));
@@ -106,7 +113,7 @@ void TakenTogetherWindow::RemoveCurrent() {
 }
 
 void TakenTogetherWindow::Print() {
-    if (!printer.QuickPrint(*report->document())) {
+    if (!printer.QuickPrint(*report_->document())) {
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("Принтер не найден. Установите принтер в системе."));
     }

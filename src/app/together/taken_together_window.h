@@ -23,13 +23,6 @@ class TakenTogetherWindow : public QDialog {
     std::optional<long long> Chosen() const { return chosen_; }
     void Refresh();
 
-    QListWidget* lvSet = nullptr;
-    QTextBrowser* report = nullptr;
-    QPushButton* btnOpen = nullptr;
-    QPushButton* btnRemove = nullptr;
-    QPushButton* btnPreview = nullptr;
-    QPushButton* btnPrint = nullptr;
-    QPushButton* btnClose = nullptr;
     PagePrinter printer;
 
   private:
@@ -38,6 +31,13 @@ class TakenTogetherWindow : public QDialog {
     void Print();
 
     TakenTogether& set_;
+    QListWidget* list_;           // lvTakenTogether: the chosen preparations
+    QTextBrowser* report_;        // wbTakenTogether: what the descriptions say of each pair
+    QPushButton* openButton_;     // btnOpen
+    QPushButton* removeButton_;   // btnRemove
+    QPushButton* previewButton_;  // btnPreview
+    QPushButton* printButton_;    // btnPrint
+    QPushButton* closeButton_;    // btnClose
     std::optional<long long> chosen_;
 };
 
