@@ -17,7 +17,7 @@ std::uint64_t HashOf(std::string_view s) {
     return h == 0 ? 1 : h;  // 0 marks a free place of the table
 }
 
-std::vector<std::uint64_t> OpenTable(std::vector<std::uint64_t> hashes) {
+std::vector<std::uint64_t> OpenTable(const std::vector<std::uint64_t>& hashes) {
     std::size_t size = 16;
     while (size < hashes.size() * 2)
         size *= 2;
@@ -151,7 +151,7 @@ DictionaryReach DictionaryReach::Read(const std::string& dicPath, const std::str
     }
     if (!dic.eof())
         return DictionaryReach();
-    reach.bases_ = OpenTable(std::move(reach.bases_));
+    reach.bases_ = OpenTable(reach.bases_);
     std::sort(reach.endings_.begin(), reach.endings_.end());
     reach.endings_.erase(std::unique(reach.endings_.begin(), reach.endings_.end()),
                          reach.endings_.end());
