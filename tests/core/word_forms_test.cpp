@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+#include "words/dictionary_reach.h"
 #include "words/word_forms.h"
 
 using namespace orv;
@@ -160,4 +162,54 @@ TEST(WordForms, LatinDigitsAndYoHaveOneFormEach) {
     EXPECT_EQ(forms.FormsOf("Приём"), forms.FormsOf("прием"));
     EXPECT_EQ(forms.FormsOf("ОТЁКИ"), forms.FormsOf("отек"));
     EXPECT_EQ(forms.FormsOf("кашель, кашля и кашлем").size(), 2u);  // "и" and one form
+}
+
+// The dictionary is asked only about words it may know. A tiny dictionary in its own files:
+// a rule that cuts letters off ("день" -> "дн"), one that cuts a fleeting vowel ("кусок" ->
+// "куск"), a capital, a "ё" in a word and in an ending. Every word the rules make must get
+// through, folded as the texts are (a word turned away keeps its own form, not its lemma's).
+TEST(DictionaryReach, LetsThroughEveryWordTheRulesMakeAndTurnsTheRestAway) {
+    orv::test::TempDir dir;
+    const std::string aff = dir.file("ru.aff"), dic = dir.file("ru.dic");
+    const std::string rules =
+        "SET UTF-8\nSFX A Y 2\nSFX A   ень  ня   ень\nSFX A   ок   ка   ок\n"
+        "SFX B Y 1\nSFX B   0    ём   .\n";
+    std::ofstream(aff) << rules;
+    std::ofstream(dic) << "3\nдень/A\nКусок/A\nёж/B\n";
+    const DictionaryReach reach = DictionaryReach::Read(dic, aff);
+    ASSERT_TRUE(reach.Known());
+    const struct {
+        const char* word;
+        bool may;
+    } cases[] = {
+        {"день", true}, {"дня", true},        {"кусок", true}, {"куска", true},
+        {"еж", true},   {"ежем", true},       {"дн", false},   {"куск", false},
+        {"ежа", false}, {"сорилотия", false}, {"", false},     {"днями", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reach.MayKnow(c.word), c.may) << c.word;
+    EXPECT_TRUE(reach.MayHoldYo(U"ежем", 0));  // the word's own "ё"
+    EXPECT_TRUE(reach.MayHoldYo(U"ежем", 2));  // the ending's
+    EXPECT_FALSE(reach.MayHoldYo(U"день", 1));
+
+    // Files it does not understand (here prefixes) let every word through.
+    std::ofstream(aff) << rules << "PFX C Y 1\nPFX C 0 не .\n";
+    const DictionaryReach other = DictionaryReach::Read(dic, aff);
+    EXPECT_FALSE(other.Known());
+    EXPECT_TRUE(other.MayKnow("сорилотия"));
+    EXPECT_TRUE(DictionaryReach::Read(dir.file("none.dic"), aff).MayKnow("сорилотия"));
+}
+
+// With the real dictionary, asking it only about the words it may know gives every word of
+// the tables the same form as asking it about every word.
+TEST(DictionaryReach, TheFormsAreThoseOfAskingAboutEveryWord) {
+    if (!WithDictionary().HasDictionary())
+        GTEST_SKIP() << "hunspell-ru is not installed";
+    WordForms every(FindRussianDictionary(), WordForms::Lookups::EveryWord);
+    for (const char* table : {"word_forms.txt", "different_words.txt"}) {
+        for (const auto& line : ReadTable(table)) {
+            for (const std::string& w : line)
+                EXPECT_EQ(WithDictionary().FormOf(w), every.FormOf(w)) << w;
+        }
+    }
 }

@@ -51,11 +51,14 @@ constexpr const char* kRowsTable = "b_forms_rows";
 
 std::string CreateSql() {
     const std::string t = kFormIndexTable;
-    // The forms are letters and digits already folded: the tokenizer must keep "й" as it is.
+    // The forms are letters and digits already folded, separated by spaces: the ascii
+    // tokenizer splits them at the spaces and changes nothing else (it keeps "й" as it is),
+    // without looking up each character's class as unicode61 does. An index made before with
+    // unicode61 gives the same tokens for the same forms, and stays as it is.
     // No content: a row is forgotten by the forms it was given, which b_forms_rows vouches
     // for (the rows the index holds, each with a digest of its forms).
     return "create virtual table " + t + " using fts5(" + IndexColumns() +
-           ", content='', tokenize='unicode61 remove_diacritics 0', detail=column);"
+           ", content='', tokenize='ascii', detail=column);"
            "create table " +
            kMarkTable + " (mark text); create table " + kRowsTable +
            " (id integer primary key, digest integer);";
@@ -94,13 +97,7 @@ std::string ShownText(const Value& v) {
 std::string JoinedForms(WordForms& forms, const Value& v) {
     if (IsNull(v))
         return {};
-    std::string out;
-    for (const std::string& f : forms.FormsOf(ShownText(v))) {
-        if (!out.empty())
-            out += ' ';
-        out += f;
-    }
-    return out;
+    return forms.JoinedFormsOf(ShownText(v));
 }
 
 void Fill(Database& db, const std::string& nameColumn,

@@ -5,18 +5,14 @@
 #include <hunspell/hunspell.hxx>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "util/cp1251.h"
 #include "util/log.h"
+#include "words/dictionary_reach.h"
+#include "words/form_cache.h"
 
 namespace orv {
 
@@ -76,16 +72,13 @@ std::string Encode(std::u32string_view s) {
     return out;
 }
 
-// Words kept in each of the cache's two generations. A large reference has more distinct
-// words than that (most of them rare), so a full generation becomes the old one instead of
-// being dropped: the words met again are moved back, and only the rare ones are reduced twice.
+// Words the cache keeps (form_cache.h): some 20 MB. A large reference has more distinct words
+// than that, most of them rare.
 constexpr std::size_t kMaxCachedWords = 250000;
+// Longer words than the cache's sizes hold are reduced each time (the texts' words are cut to
+// kMaxWordChars letters, far below it).
+constexpr std::size_t kMaxCachedWordBytes = 255;
 constexpr int kMaxYoTries = 3;
-// The front table of the words met most (see Impl::hot): a slot per a word's hash, the word
-// kept within the slot when it is no longer than this (16 Cyrillic letters).
-constexpr std::size_t kHotSlots = 4096;
-constexpr std::size_t kHotWordBytes = 32;
-
 }  // namespace
 
 std::string DropFleetingVowel(std::string_view stem) {
@@ -115,130 +108,51 @@ std::string FindRussianDictionary() {
     return {};
 }
 
-// Where a word of the dictionary may have "ё": the dictionary's words cut after each of their
-// "ё", and its endings from each "ё" on, all folded ("приё" -> "прие", "ём" -> "ем"). The
-// Russian dictionary forms words by endings alone (no prefixes, no compounds), so a word's "ё"
-// is either where its dictionary word has one or inside the ending it was given.
-class YoPlaces {
-  public:
-    // Without the files, or files of another kind, every place may hold "ё".
-    static YoPlaces Read(const std::string& dicPath, const std::string& affPath) {
-        YoPlaces places;
-        std::ifstream aff(affPath);
-        std::string line;
-        bool utf8 = false, plain = true;
-        while (std::getline(aff, line)) {
-            std::istringstream fields(line);
-            std::string kind, a, b, c;
-            fields >> kind >> a;
-            if (kind == "SET")
-                utf8 = a == "UTF-8";
-            else if (kind == "PFX" || kind.rfind("COMPOUND", 0) == 0)
-                plain = false;
-            else if (kind == "SFX" && fields >> b >> c)
-                places.AddEnding(c.substr(0, c.find('/')));
-        }
-        std::ifstream dic(dicPath);
-        if (!utf8 || !plain || !aff.eof() || !dic || !std::getline(dic, line))  // the count
-            return YoPlaces();
-        while (std::getline(dic, line))
-            places.AddWord(line.substr(0, line.find_first_of("/ \t")));
-        places.known_ = dic.eof();
-        return places;
-    }
-
-    // Whether the "е" at `at` of a folded word may be a dictionary word's "ё".
-    bool MayHold(const std::u32string& chars, std::size_t at) const {
-        if (!known_)
-            return true;
-        return words_.count(Encode(chars.substr(0, at + 1))) > 0 ||
-               endings_.count(Encode(chars.substr(at))) > 0;
-    }
-
-  private:
-    void AddWord(std::string_view word) {
-        for (std::size_t at = word.find("ё"); at != std::string_view::npos;
-             at = word.find("ё", at + 1))
-            words_.insert(FoldLemma(word.substr(0, at + std::string_view("ё").size())));
-    }
-    void AddEnding(std::string_view ending) {
-        for (std::size_t at = ending.find("ё"); at != std::string_view::npos;
-             at = ending.find("ё", at + 1))
-            endings_.insert(FoldLemma(ending.substr(at)));
-    }
-
-    bool known_ = false;
-    std::unordered_set<std::string> words_;
-    std::unordered_set<std::string> endings_;
-};
-
 struct WordForms::Impl {
     std::mutex lock;
     sb_stemmer* stemmer = nullptr;
     // Read at the first word that needs it (some 20 MB): opening a reference only asks for
     // the mark.
     std::unique_ptr<Hunspell> dictionary;
-    YoPlaces yo;
+    DictionaryReach reach;
+    bool everyWord = false;  // every word to the dictionary, to measure what `reach` saves
     std::string dicPath, affPath;
     std::string mark;
-    // Looked up by the word's view: a text's words are not copied to be found.
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const {
-            return std::hash<std::string_view>()(s);
-        }
-    };
-    using Cache = std::unordered_map<std::string, std::string, Hash, std::equal_to<>>;
-    Cache cache;
-    Cache old;
+    FormCache cache{kMaxCachedWords};
+    // The forms of the words met past what the cache holds within one text (a text with more
+    // distinct words than it has room for): a word's entry is then kSpilled + its place here.
+    static constexpr std::uint32_t kSpilled = 0x80000000U;
+    std::vector<std::string> spilled;
 
-    // The words met most, in front of the cache: a few words make most of every text, and a
-    // look-up in a table of some hundred thousand nodes misses the processor's caches several
-    // times. A slot holds its word and points at the form in `cache`.
-    struct HotSlot {
-        std::size_t hash = 0;
-        std::size_t size = 0;
-        std::array<char, kHotWordBytes> word{};
-        const std::string* form = nullptr;
-    };
-    std::vector<HotSlot> hot = std::vector<HotSlot>(kHotSlots);
-
-    // Between texts only: the forms a text's words point at stay put while it is read.
+    // Between texts only: a text's entries stay valid while it is read.
     void Age() {
-        if (cache.size() < kMaxCachedWords)
-            return;
-        old = std::move(cache);
-        cache = Cache();
-        // The slots point into the generation dropped at the next turn.
-        std::fill(hot.begin(), hot.end(), HotSlot());
+        if (cache.Full())
+            cache.Clear();
+        spilled.clear();
     }
 
-    const std::string& Lookup(std::string_view folded) {
-        if (folded.size() > kHotWordBytes)
-            return Cached(folded);
-        const std::size_t h = Hash()(folded);
-        HotSlot& slot = hot[h % kHotSlots];
-        if (slot.form && slot.hash == h && slot.size == folded.size() &&
-            std::memcmp(slot.word.data(), folded.data(), folded.size()) == 0)
-            return *slot.form;
-        const std::string& form = Cached(folded);
-        slot.hash = h;
-        slot.size = folded.size();
-        std::memcpy(slot.word.data(), folded.data(), folded.size());
-        slot.form = &form;
-        return form;
+    // The entry of a folded word's form; the lock held.
+    std::uint32_t Lookup(std::string_view folded) {
+        const std::uint64_t h = FormCache::Hash(folded);
+        const std::uint32_t found = cache.Find(folded, h);
+        return found != FormCache::kNone ? found : Reduce(folded, h);
     }
 
-    // The cached form of a word; the lock held.
-    const std::string& Cached(std::string_view folded) {
-        auto it = cache.find(folded);
-        if (it != cache.end())
-            return it->second;
-        if (auto was = old.find(folded); was != old.end())  // the node moves, its form stays put
-            return cache.insert(old.extract(was)).position->second;
-        std::string word(folded);
-        std::string form = DropFleetingVowel(StemOf(word));
-        return cache.emplace(std::move(word), std::move(form)).first->second;
+    // The form of a word the cache does not hold, kept there while it has room.
+    std::uint32_t Reduce(std::string_view folded, std::uint64_t h) {
+        std::string form = DropFleetingVowel(StemOf(std::string(folded)));
+        if (cache.Room() && folded.size() <= kMaxCachedWordBytes)
+            return cache.Add(folded, h, form);
+        spilled.push_back(std::move(form));
+        return kSpilled + static_cast<std::uint32_t>(spilled.size() - 1);
+    }
+
+    std::string_view Form(std::uint32_t entry) const {
+        return entry >= kSpilled ? std::string_view(spilled[entry - kSpilled]) : cache.Form(entry);
+    }
+    std::uint64_t FormOrder(std::uint32_t entry) const {
+        return entry >= kSpilled ? FormCache::OrderOf(spilled[entry - kSpilled])
+                                 : cache.FormOrder(entry);
     }
 
     std::string Stem(const std::string& word) {
@@ -252,10 +166,9 @@ struct WordForms::Impl {
     }
 
     // The dictionary spells "днём" and "приём" with "ё", which the folded word has lost: an
-    // unknown word is looked up again with each of its first "е" as "ё". A look-up costs as
-    // much as a whole page of known words, and most unknown words have an "е" that no
-    // dictionary word has as "ё": `yo` tells those apart, so only a look-up that may succeed
-    // is made, and the lemmas are the same as if every one were.
+    // unknown word is looked up again with each of its first "е" as "ё". Most unknown words
+    // have an "е" that no dictionary word has as "ё": `reach` tells those apart, so only a
+    // look-up that may succeed is made, and the lemmas are the same as if every one were.
     std::vector<std::string> Lemmas(const std::u32string& chars) {
         std::vector<std::string> lemmas = dictionary->stem(Encode(chars));
         int tried = 0;
@@ -263,7 +176,7 @@ struct WordForms::Impl {
             if (chars[i] != U'е')
                 continue;
             ++tried;
-            if (!yo.MayHold(chars, i))
+            if (!reach.MayHoldYo(chars, i))
                 continue;
             std::u32string withYo = chars;
             withYo[i] = U'ё';
@@ -280,9 +193,9 @@ struct WordForms::Impl {
         std::string stem = own;
         if (!dictionary && !dicPath.empty()) {
             dictionary = std::make_unique<Hunspell>(affPath.c_str(), dicPath.c_str());
-            yo = YoPlaces::Read(dicPath, affPath);
+            reach = DictionaryReach::Read(dicPath, affPath);
         }
-        if (dictionary) {
+        if (dictionary && (everyWord || reach.MayKnow(word))) {
             // A lemma whose stem is the word's own keeps it ("стали": "сталь", not "стать");
             // otherwise the dictionary's first lemma knows better ("дня": "день").
             const std::vector<std::string> lemmas = Lemmas(chars);
@@ -296,7 +209,9 @@ struct WordForms::Impl {
     }
 };
 
-WordForms::WordForms(const std::string& dictionary) : impl_(std::make_unique<Impl>()) {
+WordForms::WordForms(const std::string& dictionary, Lookups lookups)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->everyWord = lookups == Lookups::EveryWord;
     impl_->stemmer = sb_stemmer_new("russian", "UTF_8");
     if (!impl_->stemmer)
         throw std::bad_alloc();
@@ -335,30 +250,55 @@ WordForms& WordForms::Shared() {
 std::string WordForms::FormOf(const std::string& folded) {
     std::lock_guard<std::mutex> hold(impl_->lock);
     impl_->Age();
-    return impl_->Cached(folded);
+    return std::string(impl_->Form(impl_->Lookup(folded)));
+}
+
+template <typename Take>
+void WordForms::EachFormOf(std::string_view text, Take&& take) {
+    // Once per text, not per word: the lock, and each distinct form taken once.
+    std::lock_guard<std::mutex> hold(impl_->lock);
+    impl_->Age();
+    std::vector<std::uint32_t> entries;
+    ForEachWord(text, [&](const TextWord& w) {
+        entries.push_back(impl_->Lookup(w.folded));
+        return true;
+    });
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    // In the order of the forms' bytes, each form once: different words may share a form
+    // ("кашля", "кашлем"). The first eight bytes, kept with each entry, order most of them
+    // without reading the forms.
+    struct Keyed {
+        std::uint64_t order;
+        std::string_view form;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(entries.size());
+    for (std::uint32_t e : entries)
+        keyed.push_back({impl_->FormOrder(e), impl_->Form(e)});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.order != b.order ? a.order < b.order : a.form < b.form;
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        if (i == 0 || keyed[i].order != keyed[i - 1].order || keyed[i].form != keyed[i - 1].form)
+            take(keyed[i].form);
+    }
 }
 
 std::vector<std::string> WordForms::FormsOf(std::string_view text) {
-    // Once per text, not per word: the lock, and each distinct form copied once. The cache
-    // ages only between texts, so the forms pointed at stay put.
-    std::vector<const std::string*> found;
-    {
-        std::lock_guard<std::mutex> hold(impl_->lock);
-        impl_->Age();
-        ForEachWord(text, [&](const TextWord& w) {
-            found.push_back(&impl_->Lookup(w.folded));
-            return true;
-        });
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
-    }
     std::vector<std::string> forms;
-    forms.reserve(found.size());
-    for (const std::string* f : found)
-        forms.push_back(*f);
-    std::sort(forms.begin(), forms.end());
-    forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
+    EachFormOf(text, [&forms](std::string_view f) { forms.emplace_back(f); });
     return forms;
+}
+
+std::string WordForms::JoinedFormsOf(std::string_view text) {
+    std::string joined;
+    EachFormOf(text, [&joined](std::string_view f) {
+        if (!joined.empty())
+            joined += ' ';
+        joined += f;
+    });
+    return joined;
 }
 
 std::string WordForms::StemOf(const std::string& folded) {

@@ -1,7 +1,8 @@
 #pragma once
 // Russian words reduced to one common form, so that a search finds a word whatever its ending:
 // "кашель", "кашля", "кашлем" and "при кашле" all give the form "кашл". Three steps, in order:
-//   1. Hunspell's Russian dictionary gives the lemma of a word it knows ("дня" -> "день");
+//   1. Hunspell's Russian dictionary gives the lemma of a word it knows ("дня" -> "день"),
+//      asked only about words it may know (words/dictionary_reach.h);
 //   2. Snowball's Russian stemmer cuts the ending ("день" -> "ден", "кашля" -> "кашл");
 //   3. our rule for fleeting vowels: a stem of four letters or more that ends in a consonant,
 //      "е" or "о", and a consonant loses that vowel ("кашел" -> "кашл", "кусок" -> "куск").
@@ -44,8 +45,11 @@ class WordForms {
     // (`FindRussianDictionary`), made once. Safe from any thread.
     static WordForms& Shared();
 
+    // Which words are looked up in the dictionary: those it may know (see dictionary_reach.h),
+    // or every word, to check that the two give the same forms.
+    enum class Lookups { MayKnow, EveryWord };
     // `dictionary`: the path of ru_RU.dic (its .aff beside it); "" for none.
-    explicit WordForms(const std::string& dictionary);
+    explicit WordForms(const std::string& dictionary, Lookups lookups = Lookups::MayKnow);
     ~WordForms();
     WordForms(const WordForms&) = delete;
     WordForms& operator=(const WordForms&) = delete;
@@ -57,12 +61,17 @@ class WordForms {
     std::string StemOf(const std::string& folded);
     // The distinct forms of the words of a text, sorted.
     std::vector<std::string> FormsOf(std::string_view text);
+    // The same, separated by spaces: an index's column.
+    std::string JoinedFormsOf(std::string_view text);
 
     bool HasDictionary() const;
     // Names the steps that make the forms; an index records it.
     const std::string& Mark() const;
 
   private:
+    template <typename Take>
+    void EachFormOf(std::string_view text, Take&& take);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
