@@ -478,7 +478,7 @@ class InetUpdateTest : public QObject {
         }
         f.state.newestPacket = newest;
         DecisionSeen seen;
-        app::UpdateCheck c(f.state, f.windows->local->Target(), &seen);
+        app::UpdateCheck c(f.state, f.state, f.state, f.windows->local->Target(), &seen);
         c.dialogParent = &f.main();
         QString asked;
         QPointer<QTimer> poll = WhenModal<QMessageBox>([&](QMessageBox* box) {
@@ -510,7 +510,7 @@ class InetUpdateTest : public QObject {
         QVERIFY(f.splash.StatusText().contains(QStringLiteral("  Обновление - отключено")));
         QCOMPARE(f.state.newestPacket, 0);
         DecisionSeen seen;
-        app::UpdateCheck c(f.state, f.windows->local->Target(), &seen);
+        app::UpdateCheck c(f.state, f.state, f.state, f.windows->local->Target(), &seen);
         c.dialogParent = &f.main();
         QString asked;
         QPointer<QTimer> poll = WhenModal<QMessageBox>([&](QMessageBox* box) {

@@ -20,7 +20,9 @@ struct PageOptions;
 
 namespace orv::app {
 
-struct ProgramState;
+struct OpenReference;
+struct ProgramFolders;
+struct PageMarks;
 class DescriptionView;
 class FullDescriptionWindow;
 class ListsController;
@@ -29,9 +31,10 @@ class DescriptionHost;
 class DescriptionController : public QObject {
     Q_OBJECT
   public:
-    DescriptionController(ProgramState& state, DescriptionHost& host, QTabWidget* pc2,
-                          DescriptionView* view, FieldPanes* panes, FullDescriptionWindow* reading,
-                          ListsController* lists, QWidget* window);
+    DescriptionController(OpenReference& reference, const ProgramFolders& folders, PageMarks& marks,
+                          DescriptionHost& host, QTabWidget* pc2, DescriptionView* view,
+                          FieldPanes* panes, FullDescriptionWindow* reading, ListsController* lists,
+                          QWidget* window);
 
     void SetReadingWindow(FullDescriptionWindow* reading) { reading_ = reading; }
 
@@ -78,7 +81,9 @@ class DescriptionController : public QObject {
     PageOptions Options() const;
     void AddAnalogues(PageOptions& options, std::int64_t id);
 
-    ProgramState& state_;
+    OpenReference& reference_;
+    const ProgramFolders& folders_;
+    PageMarks& marks_;
     DescriptionHost& host_;
     QTabWidget* pc2_;
     DescriptionView* view_;

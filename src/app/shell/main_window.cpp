@@ -165,8 +165,8 @@ void MainWindow::BuildLayout() {
 void MainWindow::WireControllers() {
     lists_ = new ListsController(state_, *this, pc1_, gbAll_, gbGr_, this);
     filter_ = new QuickFilterController(state_, pnFilter_, *this, this);
-    description_ = new DescriptionController(state_, *this, pc2_, descriptionView_, fieldPanes_,
-                                             nullptr, lists_, this);
+    description_ = new DescriptionController(state_, state_, state_, *this, pc2_, descriptionView_,
+                                             fieldPanes_, nullptr, lists_, this);
     counter_ = new RecordCounter(
         pnFilter_->RecC, pnFilter_->Image1,
         [this] {

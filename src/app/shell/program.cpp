@@ -51,7 +51,9 @@ ProgramWindows::ProgramWindows(ProgramState& state) : state_(state) {
     local = std::make_unique<LocalWindows>(state, *main, *settings);
     SettingsTarget* target = &local->Target();
     main->SetSectionSource(target);
-    inet = std::make_unique<InternetUpdate>(state, *main, *target, *yon, *local);
+    // The update reads the reference, the folders, the packet numbers and the run mode.
+    inet =
+        std::make_unique<InternetUpdate>(state, state, state, state, *main, *target, *yon, *local);
     about->referenceAge = [this] { return inet->ReferenceAgeText(); };
     partnerHost = std::make_unique<MainPartnerHost>(*main);
     partner = new PartnerController(*partnerHost, main.get());

@@ -11,12 +11,12 @@ class QWidget;
 
 namespace orv::app {
 
-struct ProgramState;
+struct OpenReference;
 
 class TakenTogether : public QObject {
     Q_OBJECT
   public:
-    TakenTogether(ProgramState& state, QWidget* window);
+    TakenTogether(OpenReference& reference, QWidget* window);
 
     std::function<void(const QString&)> showStatus;
     std::function<void(long long)> openPreparation;  // one preparation in the list, shown
@@ -42,7 +42,7 @@ class TakenTogether : public QObject {
   private:
     void Status(const QString& text);
 
-    ProgramState& state_;
+    OpenReference& reference_;
     QWidget* window_;
     long long shown_ = 0;
     std::vector<long long> ids_;

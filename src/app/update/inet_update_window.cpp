@@ -70,13 +70,14 @@ ProxySettings ProxyFromSettings(const SettingsTarget& settings) {
     return p;
 }
 
-InetUpdateWindow::InetUpdateWindow(ProgramState& state, const SettingsTarget& settings,
-                                   DownloadWindow& download, YesNoDialog& yon,
-                                   PacketInstaller& installer, InetUpdateHost* host,
-                                   QWidget* parent)
+InetUpdateWindow::InetUpdateWindow(OpenReference& reference, const RunMode& mode,
+                                   const SettingsTarget& settings, DownloadWindow& download,
+                                   YesNoDialog& yon, PacketInstaller& installer,
+                                   InetUpdateHost* host, QWidget* parent)
     // Not "stay on top": the download, yes/no and engine windows it opens must come above it.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      state_(state),
+      reference_(reference),
+      mode_(mode),
       settings_(settings),
       download_(download),
       yon_(yon),
@@ -176,7 +177,7 @@ bool InetUpdateWindow::BeginSession(bool unseen) {
     unseen_ = unseen;
     try {
         // Another process updating the same reference (orvanta-cli update) goes first.
-        lock_ = HoldUpdateLock(state_.Ref().Dir());
+        lock_ = HoldUpdateLock(reference_.Ref().Dir());
     } catch (const std::exception& e) {
         session_ = false;
         ReportError(QString::fromUtf8(e.what()));
@@ -279,7 +280,7 @@ void InetUpdateWindow::Timer1Timer() {
     bool failed = false;
     QString badAnswer;
     try {
-        Reference& ref = state_.Ref();
+        Reference& ref = reference_.Ref();
         ListRequest request;
         request.url = UpdateServerAddress() + ListRequestPath(ClientIdentifier(ref.Db()));
         request.proxy = ProxyFromSettings(settings_);
@@ -336,7 +337,7 @@ void InetUpdateWindow::Timer1Timer() {
             QDialog::reject();
         return;
     }
-    if (state_.Unattended())
+    if (mode_.Unattended())
         Button4Click();
 }
 
@@ -352,7 +353,7 @@ void InetUpdateWindow::Button4Click() {
         DownloadAndInstallMarked();
     } catch (const AlreadyReported&) {
         EndUnseenSession();
-        if (state_.Unattended() && host_ != nullptr)
+        if (mode_.Unattended() && host_ != nullptr)
             host_->InstallEnded();
         return;
     } catch (const std::exception& e) {
@@ -370,7 +371,7 @@ void InetUpdateWindow::DownloadAndInstallMarked() {
     WaitCursor wait;
     download_.ClearCancelled();
     run_.BeginRun();
-    const Source source{UpdateServerAddress(), ClientIdentifier(state_.Ref().Db())};
+    const Source source{UpdateServerAddress(), ClientIdentifier(reference_.Ref().Db())};
     // Every marked packet is fetched first, each in its own showing of the download window;
     // the installs follow, one by one.
     for (std::size_t i = 0; i < run_.Size(); ++i) {
@@ -401,7 +402,7 @@ void InetUpdateWindow::FetchPacket(std::size_t i, const Source& source) {
     repaint();
     const int number = run_.At(i).listed.number;
     expectedSize_ = run_.At(i).listed.size;
-    const std::string path = PacketFilePath(state_.Ref().Dir(), number);
+    const std::string path = PacketFilePath(reference_.Ref().Dir(), number);
     if (FileExists(path))
         SetDamagedCopyAside(path, number);
     if (FileExists(path) && InstallCopyOnDisk(number))
@@ -418,12 +419,12 @@ void InetUpdateWindow::SetDamagedCopyAside(const std::string& path, int number) 
     orv::SetDamagedPacketAside(path);
     const QString damaged = Q(DamagedPacketNote(number, damage));
     Status(damaged);
-    if (!state_.Unattended())
+    if (!mode_.Unattended())
         QMessageBox::warning(this, Q(kInetUpdateCaption), damaged);
 }
 
 bool InetUpdateWindow::InstallCopyOnDisk(int number) {
-    if (state_.Unattended())
+    if (mode_.Unattended())
         return true;
     yon_.SetMessage(Q(AlreadyDownloadedText(number)), Q(kInstallNowQuestion));
     return yon_.Ask() == 1;
@@ -444,7 +445,7 @@ DownloadRequest InetUpdateWindow::PacketRequest(const Source& source, int number
     DownloadRequest request;
     request.object = PacketRequestPath(source.client, number);
     request.url = source.server + request.object;
-    request.tempFile = state_.Ref().FilePath("upd.pckt");
+    request.tempFile = reference_.Ref().FilePath("upd.pckt");
     request.finalFile = path;
     request.expectedSize = expectedSize_;
     request.packet = number;
@@ -460,7 +461,7 @@ void InetUpdateWindow::Download(std::size_t i, const Source& source, const std::
     download_.setWindowTitle(Q(DownloadWindowCaption(number)));
     try {
         download_.DownloadFile(request);
-        download_.Wait(state_.Unattended());
+        download_.Wait(mode_.Unattended());
     } catch (const std::exception&) {
         // The packets fetched before the failing one are still installed.
         run_.DownloadFailed(i);
@@ -482,7 +483,7 @@ void InetUpdateWindow::EndUnseenSession() {
 }
 
 void InetUpdateWindow::FinishRun() {
-    if (state_.Unattended()) {
+    if (mode_.Unattended()) {
         if (host_ != nullptr)
             host_->EndProgram();
         return;
@@ -496,7 +497,7 @@ int InetUpdateWindow::NewestListed() const {
 }
 
 void InetUpdateWindow::ApplyPackets() {
-    const std::string dir = state_.Ref().Dir();
+    const std::string dir = reference_.Ref().Dir();
     for (const std::size_t i : run_.ToInstall()) {
         const int number = run_.At(i).listed.number;
         Status(Q(InstallingStatus(number)));

@@ -24,7 +24,8 @@ struct DownloadRequest;
 
 namespace orv::app {
 
-struct ProgramState;
+struct OpenReference;
+struct RunMode;
 class DownloadWindow;
 class YesNoDialog;
 class PacketInstaller;
@@ -36,9 +37,9 @@ ProxySettings ProxyFromSettings(const SettingsTarget& settings);
 class InetUpdateWindow : public QDialog {
     Q_OBJECT
   public:
-    InetUpdateWindow(ProgramState& state, const SettingsTarget& settings, DownloadWindow& download,
-                     YesNoDialog& yon, PacketInstaller& installer, InetUpdateHost* host,
-                     QWidget* parent = nullptr);
+    InetUpdateWindow(OpenReference& reference, const RunMode& mode, const SettingsTarget& settings,
+                     DownloadWindow& download, YesNoDialog& yon, PacketInstaller& installer,
+                     InetUpdateHost* host, QWidget* parent = nullptr);
 
     // Background: the show handler without a window; the list request, the download and
     // install and the end follow on their own. While a run is under way (unseen or shown) a
@@ -102,7 +103,8 @@ class InetUpdateWindow : public QDialog {
     void ReportError(const QString& text);
     void ReportConnectionError(const QString& text);
 
-    ProgramState& state_;
+    OpenReference& reference_;
+    const RunMode& mode_;
     const SettingsTarget& settings_;
     DownloadWindow& download_;
     YesNoDialog& yon_;

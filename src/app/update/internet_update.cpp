@@ -32,15 +32,23 @@
 
 namespace orv::app {
 
-InternetUpdate::InternetUpdate(ProgramState& state, MainWindow& main,
+InternetUpdate::InternetUpdate(OpenReference& reference, const ProgramFolders& folders,
+                               PacketNumbers& numbers, RunMode& mode, MainWindow& main,
                                const SettingsTarget& settings, YesNoDialog& yon,
                                LocalWindows& local)
-    : state_(state), main_(main), settings_(settings), local_(local) {
+    : reference_(reference),
+      folders_(folders),
+      numbers_(numbers),
+      mode_(mode),
+      main_(main),
+      settings_(settings),
+      local_(local) {
     installer_ = std::make_unique<EngineInstaller>(local, *local.engine);
     local.SetRunHost(this);
     download = new DownloadWindow(&main);
-    window = new InetUpdateWindow(state, settings, *download, yon, *installer_, this, &main);
-    check = new UpdateCheck(state, settings, this, &main);
+    window =
+        new InetUpdateWindow(reference, mode, settings, *download, yon, *installer_, this, &main);
+    check = new UpdateCheck(reference, mode, numbers, settings, this, &main);
     check->dialogParent = &main;
     idlePoll_ = new QTimer(&main);
     idlePoll_->setInterval(200);
@@ -64,7 +72,7 @@ void InternetUpdate::ShowStatus(const QString& text) {
 void InternetUpdate::ProgressLine(const QString& text) {
     if (tray)
         tray->Progress(text);
-    if (state_.handedRun)
+    if (mode_.handedRun)
         main_.ShowStatus(text);
     Log(text.toStdString());
 }
@@ -74,11 +82,11 @@ void InternetUpdate::ReportError(const QString& text) {
 }
 
 void InternetUpdate::ReportConnectionError(const QString& text) {
-    if (state_.handedRun) {
+    if (mode_.handedRun) {
         Report(text);
         return;
     }
-    if (state_.background && ((tray && !tray->HasTray()) || StopSignal() != 0)) {
+    if (mode_.background && ((tray && !tray->HasTray()) || StopSignal() != 0)) {
         Report(text);
         return;
     }
@@ -92,7 +100,7 @@ void InternetUpdate::EndProgram() {
 
 void InternetUpdate::InstallEnded() {
     // A failed line has already ended it with its message; a stop by the user ends it here.
-    if (state_.handedRun && !handedEnding_) {
+    if (mode_.handedRun && !handedEnding_) {
         Log(kUpdateStopped);
         EndHanded(1, kUpdateStopped);
     }
@@ -144,12 +152,12 @@ void InternetUpdate::EndProcess() {
 
 int InternetUpdate::Checkup() {
     const int newest = check->checkup();
-    if (state_.HasReference()) {
+    if (reference_.HasReference()) {
         try {
             if (newest > 0)
-                RecordCheckSuccess(state_.Ref().Db());
+                RecordCheckSuccess(reference_.Ref().Db());
             else
-                RecordCheckFailure(state_.Ref().Db(), check->failure);
+                RecordCheckFailure(reference_.Ref().Db(), check->failure);
         } catch (...) {
             LogSwallowed("запись о проверке обновлений");
         }
@@ -169,14 +177,14 @@ void InternetUpdate::ArmCheck() {
 
 bool InternetUpdate::Idle() const {
     // Loaded and shown first: a request that came during the start waits for the window.
-    return state_.HasReference() && main_.isVisible() &&
+    return reference_.HasReference() && main_.isVisible() &&
            QApplication::activeModalWidget() == nullptr &&
            QApplication::activePopupWidget() == nullptr && !window->Busy() &&
            !local_.engine->Running() && !download->Running();
 }
 
 void InternetUpdate::AcceptHandOver(QLocalSocket* socket, const QString& dir) {
-    std::string own = state_.programDir;
+    std::string own = folders_.programDir;
     if (own.empty()) {
         try {
             own = ProgramDir();  // still starting: the folder it is about to open
@@ -193,7 +201,7 @@ void InternetUpdate::AcceptHandOver(QLocalSocket* socket, const QString& dir) {
     socket->flush();
     waiting_.emplace_back(socket);
     // The background run answers at its end; a handed update under way takes this one along.
-    if (state_.background || state_.handedRun || handedPending_)
+    if (mode_.background || mode_.handedRun || handedPending_)
         return;
     handedPending_ = true;
     if (Idle()) {
@@ -207,16 +215,16 @@ void InternetUpdate::AcceptHandOver(QLocalSocket* socket, const QString& dir) {
 void InternetUpdate::StartHanded() {
     handedPending_ = false;
     checkPending_ = false;  // this update asks the server itself
-    state_.handedRun = true;
+    mode_.handedRun = true;
     handedEnding_ = false;
     if (!log_) {
-        log_ = std::make_unique<UpdateLog>(state_.programDir);
+        log_ = std::make_unique<UpdateLog>(folders_.programDir);
         CopyLogTo(log_.get());
         ownLog_ = true;
     }
     log_->Hide(settings_.Text(TextControl::ProxyPassword));
     Log(std::string(kHandedStartLine) + ", " +
-        ServerAndFolderText(UpdateServerAddress(), state_.programDir));
+        ServerAndFolderText(UpdateServerAddress(), folders_.programDir));
     if (!settings_.Flag(FlagControl::CheckUpdates)) {
         FinishHanded(0, kCheckSwitchedOffLine);
         return;
@@ -225,7 +233,7 @@ void InternetUpdate::StartHanded() {
         FinishHanded(0, kNoServerSet);
         return;
     }
-    if (!window->RunUnseen() && state_.handedRun && !handedEnding_)
+    if (!window->RunUnseen() && mode_.handedRun && !handedEnding_)
         EndHanded(1, kUpdateRunningHere);
 }
 
@@ -237,14 +245,14 @@ void InternetUpdate::EndHanded(int code, const std::string& text) {
 }
 
 void InternetUpdate::FinishHanded(int code, std::string text) {
-    if (!state_.handedRun)
+    if (!mode_.handedRun)
         return;
     if (code == 0 && text.empty()) {
         // Current means: the newest packet of the server's list is installed.
         int last = 0;
         try {
-            last = InitUpd(state_.Ref()).lastInstalled;
-            state_.lastPacket = last;
+            last = InitUpd(reference_.Ref()).lastInstalled;
+            numbers_.lastPacket = last;
         } catch (const std::exception& e) {
             code = 1;
             text = e.what();
@@ -260,7 +268,7 @@ void InternetUpdate::FinishHanded(int code, std::string text) {
     main_.ShowStatus(QString::fromStdString(text));
     Log(std::string(kHandedResultLine) + text);
     RefreshAgeWarning();
-    state_.handedRun = false;
+    mode_.handedRun = false;
     handedEnding_ = false;
     if (ownLog_) {
         CopyLogTo(nullptr);
@@ -281,11 +289,11 @@ void InternetUpdate::Answer(int code, const std::string& text) {
 }
 
 QString InternetUpdate::ReferenceAgeText() {
-    if (!state_.HasReference())
+    if (!reference_.HasReference())
         return {};
     try {
         const ReferenceAge age =
-            ReadReferenceAge(state_.Ref().Db(), !UpdateServerAddress().empty());
+            ReadReferenceAge(reference_.Ref().Db(), !UpdateServerAddress().empty());
         const std::string warning = OverdueWarning(age);
         return QString::fromStdString(orv::ReferenceAgeText(age) +
                                       (warning.empty() ? "" : "\n" + warning));
@@ -295,12 +303,12 @@ QString InternetUpdate::ReferenceAgeText() {
 }
 
 void InternetUpdate::RefreshAgeWarning() {
-    if (!state_.HasReference() || state_.background)
+    if (!reference_.HasReference() || mode_.background)
         return;
     std::string warning;
     try {
         warning =
-            OverdueWarning(ReadReferenceAge(state_.Ref().Db(), !UpdateServerAddress().empty()));
+            OverdueWarning(ReadReferenceAge(reference_.Ref().Db(), !UpdateServerAddress().empty()));
     } catch (...) {
         LogSwallowed("возраст справочника");
     }
@@ -318,7 +326,7 @@ void InternetUpdate::RefreshAgeWarning() {
 }
 
 void InternetUpdate::SetCheckPeriod(int hours) {
-    if (state_.background || hours <= 0) {
+    if (mode_.background || hours <= 0) {
         periodic_->stop();
         return;
     }
@@ -328,13 +336,13 @@ void InternetUpdate::SetCheckPeriod(int hours) {
 }
 
 void InternetUpdate::PeriodicCheck() {
-    if (state_.background || !state_.HasReference())
+    if (mode_.background || !reference_.HasReference())
         return;
     if (!settings_.Flag(FlagControl::CheckUpdates) || UpdateServerAddress().empty()) {
         checkPending_ = false;
         return;
     }
-    if (!Idle() || state_.handedRun || handedPending_) {
+    if (!Idle() || mode_.handedRun || handedPending_) {
         // Never over a modal window: the check waits until the user is done with it.
         checkPending_ = true;
         idlePoll_->start();
@@ -344,10 +352,10 @@ void InternetUpdate::PeriodicCheck() {
     const int newest = Checkup();
     if (newest <= 0)
         return;  // a failure is logged and recorded; the warning line speaks when it lasts
-    state_.newestPacket = newest;
+    numbers_.newestPacket = newest;
     int last = 0;
     try {
-        last = InitUpd(state_.Ref()).lastInstalled;
+        last = InitUpd(reference_.Ref()).lastInstalled;
     } catch (...) {
         LogSwallowed("номер последнего установленного пакета");
     }
@@ -403,22 +411,22 @@ void InternetUpdate::PollStopSignal() {
 }
 
 void InternetUpdate::Report(const QString& text) {
-    if (state_.handedRun) {
+    if (mode_.handedRun) {
         // Nobody was asked to start it: no box, the status line and the log say it.
         Log("Ошибка: " + text.toStdString());
         main_.ShowStatus(text);
         EndHanded(1, text.toStdString());
         return;
     }
-    if (state_.background)
+    if (mode_.background)
         Log("Ошибка: " + text.toStdString());
-    if (state_.background && StopSignal() != 0) {
+    if (mode_.background && StopSignal() != 0) {
         PollStopSignal();
         return;
     }
     // A background run on a desktop without a tray has nobody to answer a box: the message
     // goes to standard error and the run ends with a failure.
-    if (state_.background && tray && !tray->HasTray()) {
+    if (mode_.background && tray && !tray->HasTray()) {
         tray->Progress(ErrorBoxText(text));
         End(1);
         return;
@@ -427,7 +435,7 @@ void InternetUpdate::Report(const QString& text) {
 }
 
 void InternetUpdate::End(int code) {
-    if (state_.handedRun) {
+    if (mode_.handedRun) {
         EndHanded(code, {});
         return;
     }

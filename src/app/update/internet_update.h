@@ -23,7 +23,10 @@ class UpdateLog;
 
 namespace orv::app {
 
-struct ProgramState;
+struct OpenReference;
+struct ProgramFolders;
+struct PacketNumbers;
+struct RunMode;
 class MainWindow;
 class YesNoDialog;
 class DownloadWindow;
@@ -41,7 +44,8 @@ class InternetUpdate : private InetUpdateHost,
   public:
     // Fills the update window's "Обновить из Интернета..."; installs through the packet
     // engine's window of `local`.
-    InternetUpdate(ProgramState& state, MainWindow& main, const SettingsTarget& settings,
+    InternetUpdate(OpenReference& reference, const ProgramFolders& folders, PacketNumbers& numbers,
+                   RunMode& mode, MainWindow& main, const SettingsTarget& settings,
                    YesNoDialog& yon, LocalWindows& local);
     ~InternetUpdate() override;
 
@@ -110,7 +114,10 @@ class InternetUpdate : private InetUpdateHost,
     // A stop signal: ends the run once no download or packet is in progress.
     void PollStopSignal();
 
-    ProgramState& state_;
+    OpenReference& reference_;
+    const ProgramFolders& folders_;
+    PacketNumbers& numbers_;
+    RunMode& mode_;
     MainWindow& main_;
     const SettingsTarget& settings_;
     LocalWindows& local_;
