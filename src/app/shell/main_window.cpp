@@ -219,7 +219,7 @@ void MainWindow::AttachReference() {
     lists_->AttachReference();
     // The start-up list is the whole table: its count is known before its rows are read.
     counter_->ShowStartText(state_.totalPreparations, state_.totalPreparations);
-    counter_->Timer().start();
+    counter_->Start();
 }
 
 void MainWindow::SelectStartPosition() {
