@@ -1,5 +1,7 @@
 #include "app/display/description_controller.h"
 
+#include <QLabel>
+
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -285,6 +287,20 @@ void DescriptionController::ShowPageAgain() {
     RunReported(window_, [&] { view_->Navigate(PageFile()); });
     if (shownStatus_)
         host_.ShowStatus(*shownStatus_);
+}
+
+void DescriptionController::ShowAgeWarning(const QString& warning) {
+    static const char* const kOwnText = "orvWarningText";
+    QList<QLabel*> lines = view_->findChildren<QLabel*>();
+    lines += panes_->findChildren<QLabel*>();
+    for (QLabel* line : lines) {
+        if (!line->objectName().startsWith(QStringLiteral("lbWarning")))
+            continue;
+        if (!line->property(kOwnText).isValid())
+            line->setProperty(kOwnText, line->text());
+        const QString own = line->property(kOwnText).toString();
+        line->setText(warning.isEmpty() ? own : warning + QLatin1Char('\n') + own);
+    }
 }
 
 }  // namespace orv::app

@@ -49,6 +49,9 @@ class DescriptionController : public QObject {
     // F2...F8, Shift+F3...Shift+F8: one pane in the reading window.
     void OpenPane(Pane pane);
     void ScrollBy(int dy);
+    // The warning lines over the description and the panes say `warning` first (the reference's
+    // age); empty: their own text only.
+    void ShowAgeWarning(const QString& warning);
 
     void miPrintClick();  // preview
     void tbPrintClick();  // quick print after confirmation

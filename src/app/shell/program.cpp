@@ -22,6 +22,7 @@
 #include "app/shell/application.h"
 #include "app/shell/local_windows.h"
 #include "app/shell/main_partner_host.h"
+#include "app/shell/main_update_host.h"
 #include "app/shell/main_window.h"
 #include "app/shell/message_box_width.h"
 #include "app/shell/single_instance.h"
@@ -51,9 +52,9 @@ ProgramWindows::ProgramWindows(ProgramState& state) : state_(state) {
     local = std::make_unique<LocalWindows>(state, *main, *settings);
     SettingsTarget* target = &local->Target();
     main->SetSectionSource(target);
+    updateHost = std::make_unique<MainUpdateHost>(*main, *local);
     // The update reads the reference, the folders, the packet numbers and the run mode.
-    inet =
-        std::make_unique<InternetUpdate>(state, state, state, state, *main, *target, *yon, *local);
+    inet = std::make_unique<InternetUpdate>(state, state, state, state, *updateHost, *target, *yon);
     about->referenceAge = [this] { return inet->ReferenceAgeText(); };
     partnerHost = std::make_unique<MainPartnerHost>(*main);
     partner = new PartnerController(*partnerHost, main.get());
@@ -108,6 +109,7 @@ ProgramWindows::~ProgramWindows() {
     main->SetShellHost(nullptr);
     main->SetSectionSource(nullptr);
     inet.reset();
+    updateHost.reset();
     local.reset();
     settings.reset();
     main.reset();

@@ -24,6 +24,7 @@ class LocalWindows;
 class PartnerHost;
 class PartnerController;
 class InternetUpdate;
+class MainUpdateHost;
 
 // Every window of the program, created once, in a fixed order, living until the end; the
 // main window's way to the others.
@@ -46,9 +47,10 @@ struct ProgramWindows : ShellHost {
     FullDescriptionWindow* fullDescr;  // owned by main
     YesNoDialog* yon;
     AboutWindow* about;
-    std::unique_ptr<WindowSettings> settings;  // the controls holding the user's settings
-    std::unique_ptr<LocalWindows> local;       // extended search, settings dialog, packets
-    std::unique_ptr<InternetUpdate> inet;      // start-up check, update and download windows
+    std::unique_ptr<WindowSettings> settings;    // the controls holding the user's settings
+    std::unique_ptr<LocalWindows> local;         // extended search, settings dialog, packets
+    std::unique_ptr<MainUpdateHost> updateHost;  // the update's way to main and local windows
+    std::unique_ptr<InternetUpdate> inet;        // start-up check, update and download windows
     std::unique_ptr<PartnerHost> partnerHost;
     PartnerController* partner;  // owned by main; listens once the program runs
 

@@ -1,7 +1,6 @@
 #include "app/update/internet_update.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QTimer>
@@ -12,12 +11,11 @@
 #include "app/common/error_box.h"
 #include "app/common/program_state.h"
 #include "app/common/update_hand_over.h"
-#include "app/shell/local_windows.h"
-#include "app/shell/main_window.h"
 #include "app/update/background_tray.h"
 #include "app/update/download_window.h"
 #include "app/update/engine_installer.h"
 #include "app/update/inet_update_window.h"
+#include "app/update/internet_update_host.h"
 #include "app/update/packet_run_window.h"
 #include "app/update/update_check.h"
 #include "app/update/update_texts.h"
@@ -33,26 +31,25 @@
 namespace orv::app {
 
 InternetUpdate::InternetUpdate(OpenReference& reference, const ProgramFolders& folders,
-                               PacketNumbers& numbers, RunMode& mode, MainWindow& main,
-                               const SettingsTarget& settings, YesNoDialog& yon,
-                               LocalWindows& local)
+                               PacketNumbers& numbers, RunMode& mode, InternetUpdateHost& host,
+                               const SettingsTarget& settings, YesNoDialog& yon)
     : reference_(reference),
       folders_(folders),
       numbers_(numbers),
       mode_(mode),
-      main_(main),
-      settings_(settings),
-      local_(local) {
-    installer_ = std::make_unique<EngineInstaller>(local, *local.engine);
-    local.SetRunHost(this);
-    download = new DownloadWindow(&main);
+      host_(host),
+      settings_(settings) {
+    QWidget* main = host.Window();
+    installer_ = std::make_unique<EngineInstaller>(host.PacketHost(), host.Engine());
+    host.LinkRunHost(this);
+    download = new DownloadWindow(main);
     window =
-        new InetUpdateWindow(reference, mode, settings, *download, yon, *installer_, this, &main);
-    check = new UpdateCheck(reference, mode, numbers, settings, this, &main);
-    check->dialogParent = &main;
-    idlePoll_ = new QTimer(&main);
+        new InetUpdateWindow(reference, mode, settings, *download, yon, *installer_, this, main);
+    check = new UpdateCheck(reference, mode, numbers, settings, this, main);
+    check->dialogParent = main;
+    idlePoll_ = new QTimer(main);
     idlePoll_->setInterval(200);
-    QObject::connect(idlePoll_, &QTimer::timeout, &main, [this] {
+    QObject::connect(idlePoll_, &QTimer::timeout, main, [this] {
         if (!Idle())
             return;
         idlePoll_->stop();
@@ -61,19 +58,19 @@ InternetUpdate::InternetUpdate(OpenReference& reference, const ProgramFolders& f
         else if (checkPending_)
             PeriodicCheck();
     });
-    periodic_ = new QTimer(&main);
-    QObject::connect(periodic_, &QTimer::timeout, &main, [this] { PeriodicCheck(); });
+    periodic_ = new QTimer(main);
+    QObject::connect(periodic_, &QTimer::timeout, main, [this] { PeriodicCheck(); });
 }
 
 void InternetUpdate::ShowStatus(const QString& text) {
-    main_.ShowStatus(text);
+    host_.ShowStatus(text);
 }
 
 void InternetUpdate::ProgressLine(const QString& text) {
     if (tray)
         tray->Progress(text);
     if (mode_.handedRun)
-        main_.ShowStatus(text);
+        host_.ShowStatus(text);
     Log(text.toStdString());
 }
 
@@ -122,7 +119,7 @@ void InternetUpdate::RunUnseen() {
 }
 
 void InternetUpdate::OpenSettings() {
-    local_.OpenSettings(2);  // "Дополнительно"
+    host_.OpenSettings(2);  // "Дополнительно"
 }
 
 void InternetUpdate::EndBackgroundRun(int code) {
@@ -177,10 +174,10 @@ void InternetUpdate::ArmCheck() {
 
 bool InternetUpdate::Idle() const {
     // Loaded and shown first: a request that came during the start waits for the window.
-    return reference_.HasReference() && main_.isVisible() &&
+    return reference_.HasReference() && host_.WindowShown() &&
            QApplication::activeModalWidget() == nullptr &&
            QApplication::activePopupWidget() == nullptr && !window->Busy() &&
-           !local_.engine->Running() && !download->Running();
+           !host_.Engine().Running() && !download->Running();
 }
 
 void InternetUpdate::AcceptHandOver(QLocalSocket* socket, const QString& dir) {
@@ -208,7 +205,7 @@ void InternetUpdate::AcceptHandOver(QLocalSocket* socket, const QString& dir) {
         StartHanded();
         return;
     }
-    main_.ShowStatus(QString::fromUtf8(kHandedWaitsStatus));
+    host_.ShowStatus(QString::fromUtf8(kHandedWaitsStatus));
     idlePoll_->start();
 }
 
@@ -241,7 +238,7 @@ void InternetUpdate::EndHanded(int code, const std::string& text) {
     if (handedEnding_)
         return;
     handedEnding_ = true;
-    QTimer::singleShot(0, &main_, [this, code, text] { FinishHanded(code, text); });
+    QTimer::singleShot(0, host_.Window(), [this, code, text] { FinishHanded(code, text); });
 }
 
 void InternetUpdate::FinishHanded(int code, std::string text) {
@@ -265,7 +262,7 @@ void InternetUpdate::FinishHanded(int code, std::string text) {
             text = CurrentText(last);
         }
     }
-    main_.ShowStatus(QString::fromStdString(text));
+    host_.ShowStatus(QString::fromStdString(text));
     Log(std::string(kHandedResultLine) + text);
     RefreshAgeWarning();
     mode_.handedRun = false;
@@ -313,16 +310,7 @@ void InternetUpdate::RefreshAgeWarning() {
         LogSwallowed("возраст справочника");
     }
     // The warning lines under the descriptions say it first, above their own text.
-    static const char* const kOwnText = "orvWarningText";
-    for (QLabel* line : main_.findChildren<QLabel*>()) {
-        if (!line->objectName().startsWith(QStringLiteral("lbWarning")))
-            continue;
-        if (!line->property(kOwnText).isValid())
-            line->setProperty(kOwnText, line->text());
-        const QString own = line->property(kOwnText).toString();
-        line->setText(warning.empty() ? own
-                                      : QString::fromStdString(warning) + QLatin1Char('\n') + own);
-    }
+    host_.ShowAgeWarning(QString::fromStdString(warning));
 }
 
 void InternetUpdate::SetCheckPeriod(int hours) {
@@ -364,7 +352,7 @@ void InternetUpdate::PeriodicCheck() {
 }
 
 InternetUpdate::~InternetUpdate() {
-    local_.SetRunHost(nullptr);  // the local windows may outlive it
+    host_.LinkRunHost(nullptr);  // the local windows may outlive it
     if (log_)
         CopyLogTo(nullptr);
 }
@@ -381,15 +369,15 @@ void InternetUpdate::EnterBackground(const std::string& dir, const std::string& 
     Log("Начало обновления (orvanta update), " + ServerAndFolderText(UpdateServerAddress(), dir));
     Log(note);
     CatchStopSignals();
-    stopPoll_ = new QTimer(&main_);
+    stopPoll_ = new QTimer(host_.Window());
     stopPoll_->setInterval(100);
-    QObject::connect(stopPoll_, &QTimer::timeout, &main_, [this] { PollStopSignal(); });
+    QObject::connect(stopPoll_, &QTimer::timeout, host_.Window(), [this] { PollStopSignal(); });
     stopPoll_->start();
 }
 
 void InternetUpdate::OpenModal() {
     if (window->Busy()) {
-        QMessageBox::information(&main_, QString::fromUtf8(kInetUpdateCaption),
+        QMessageBox::information(host_.Window(), QString::fromUtf8(kInetUpdateCaption),
                                  QString::fromUtf8(kUpdateRunningHere));
         return;
     }
@@ -404,7 +392,7 @@ void InternetUpdate::Log(const std::string& line) {
 void InternetUpdate::PollStopSignal() {
     const int signal = StopSignal();
     // The download and the engine stop at their next step; the end waits for that.
-    if (signal == 0 || download->Running() || local_.engine->Running())
+    if (signal == 0 || download->Running() || host_.Engine().Running())
         return;
     Log(StopSignalText(signal));
     End(StopSignalExitCode(signal));
@@ -414,7 +402,7 @@ void InternetUpdate::Report(const QString& text) {
     if (mode_.handedRun) {
         // Nobody was asked to start it: no box, the status line and the log say it.
         Log("Ошибка: " + text.toStdString());
-        main_.ShowStatus(text);
+        host_.ShowStatus(text);
         EndHanded(1, text.toStdString());
         return;
     }
@@ -431,7 +419,7 @@ void InternetUpdate::Report(const QString& text) {
         End(1);
         return;
     }
-    ShowErrorBox(window->isVisible() ? static_cast<QWidget*>(window) : &main_, text);
+    ShowErrorBox(window->isVisible() ? static_cast<QWidget*>(window) : host_.Window(), text);
 }
 
 void InternetUpdate::End(int code) {

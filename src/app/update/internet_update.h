@@ -27,14 +27,13 @@ struct OpenReference;
 struct ProgramFolders;
 struct PacketNumbers;
 struct RunMode;
-class MainWindow;
+class InternetUpdateHost;
 class YesNoDialog;
 class DownloadWindow;
 class InetUpdateWindow;
 class PacketInstaller;
 class UpdateCheck;
 class BackgroundTray;
-class LocalWindows;
 
 // Hosts its own update window, start-up decision and tray (privately: nobody else calls them).
 class InternetUpdate : private InetUpdateHost,
@@ -43,10 +42,10 @@ class InternetUpdate : private InetUpdateHost,
                        private UpdateRunHost {
   public:
     // Fills the update window's "Обновить из Интернета..."; installs through the packet
-    // engine's window of `local`.
+    // engine's window that `host` gives, and links itself in there.
     InternetUpdate(OpenReference& reference, const ProgramFolders& folders, PacketNumbers& numbers,
-                   RunMode& mode, MainWindow& main, const SettingsTarget& settings,
-                   YesNoDialog& yon, LocalWindows& local);
+                   RunMode& mode, InternetUpdateHost& host, const SettingsTarget& settings,
+                   YesNoDialog& yon);
     ~InternetUpdate() override;
 
     // Background mode, before the reference is loaded: the tray icon and its blinking, the
@@ -118,9 +117,8 @@ class InternetUpdate : private InetUpdateHost,
     const ProgramFolders& folders_;
     PacketNumbers& numbers_;
     RunMode& mode_;
-    MainWindow& main_;
+    InternetUpdateHost& host_;
     const SettingsTarget& settings_;
-    LocalWindows& local_;
     std::unique_ptr<PacketInstaller> installer_;
     std::unique_ptr<UpdateLog> log_;
     QTimer* stopPoll_ = nullptr;
