@@ -101,7 +101,7 @@ class ErrorPathTest : public QObject {
     void init() {
         f = std::make_unique<test::AppFixture>();
         f->ShowMain();
-        w().description()->confirmQuickPrint = [] { return true; };
+        f->shell->quickPrintAnswer = true;
         SetErrorBoxWatcher([this](QMessageBox& box) {
             boxes_.append(box.text());
             captions_.append(box.windowTitle());

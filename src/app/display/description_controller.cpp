@@ -2,7 +2,6 @@
 
 #include <QLabel>
 
-#include <QMessageBox>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QUrl>
@@ -243,13 +242,7 @@ void DescriptionController::miPrintClick() {
 void DescriptionController::tbPrintClick() {
     if (!reference_.HasReference())
         return;
-    const bool yes =
-        confirmQuickPrint
-            ? confirmQuickPrint()
-            : QMessageBox::question(window_, QStringLiteral("Подтверждение печати"),
-                                    QStringLiteral("Распечатать информацию по текущему препарату?"),
-                                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    if (!yes)
+    if (!host_.ConfirmQuickPrint())
         return;
     Quietly("подготовка быстрой печати", [&] {
         const long long id = PreparePrint();

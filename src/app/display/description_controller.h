@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "app/display/field_panes.h"
@@ -63,8 +62,6 @@ class DescriptionController : public QObject {
 
     // The section list the page is built with.
     std::vector<CheckEntry> PageSections() const;
-    // A test's answer to the quick print question; unset, the Yes/No message box asks.
-    std::function<bool()> confirmQuickPrint;
 
     static constexpr int kPageAnalogues = 50;  // names the "Аналоги" line lists at most
 

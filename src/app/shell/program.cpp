@@ -55,7 +55,7 @@ ProgramWindows::ProgramWindows(ProgramState& state) : state_(state) {
     updateHost = std::make_unique<MainUpdateHost>(*main, *local);
     // The update reads the reference, the folders, the packet numbers and the run mode.
     inet = std::make_unique<InternetUpdate>(state, state, state, state, *updateHost, *target, *yon);
-    about->referenceAge = [this] { return inet->ReferenceAgeText(); };
+    about->SetHost(this);
     partnerHost = std::make_unique<MainPartnerHost>(*main);
     partner = new PartnerController(*partnerHost, main.get());
     main->SetShellHost(this);
@@ -97,6 +97,22 @@ void ProgramWindows::SaveSettings() {
         state_.settings->SaveSettings(local->Target());
 }
 
+bool ProgramWindows::ConfirmClose() {
+    return QMessageBox::question(main.get(), QStringLiteral("Подтверждение закрытия"),
+                                 QStringLiteral("Закрыть справочную систему?"),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool ProgramWindows::ConfirmQuickPrint() {
+    return QMessageBox::question(main.get(), QStringLiteral("Подтверждение печати"),
+                                 QStringLiteral("Распечатать информацию по текущему препарату?"),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString ProgramWindows::ReferenceAge() {
+    return inet ? inet->ReferenceAgeText() : QString();
+}
+
 ProgramWindows::~ProgramWindows() {
     // Each part goes before what it points at, and nothing is left pointing at a part that is
     // gone: the partner link first (its host goes next), then the main window's ways into the
@@ -108,6 +124,7 @@ ProgramWindows::~ProgramWindows() {
     partnerHost.reset();
     main->SetShellHost(nullptr);
     main->SetSectionSource(nullptr);
+    about->SetHost(nullptr);
     inet.reset();
     updateHost.reset();
     local.reset();
@@ -272,7 +289,7 @@ int RunProgram(int argc, char** argv) {
     try {
         ProgramWindows windows(state);
         MainWindow& main = *windows.main;
-        main.onFirstShow = [&splash] { splash.reset(); };
+        QObject::connect(&main, &MainWindow::firstShown, &main, [&splash] { splash.reset(); });
         state.background = options.background;
         if (state.background) {
             backgroundDir = ProgramDir();

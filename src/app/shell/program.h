@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/shell/about_window.h"
 #include "app/shell/shell_host.h"
 
 class QApplication;
@@ -18,7 +19,6 @@ class MainWindow;
 class SplashWindow;
 class FullDescriptionWindow;
 class YesNoDialog;
-class AboutWindow;
 class WindowSettings;
 class LocalWindows;
 class PartnerHost;
@@ -28,7 +28,7 @@ class MainUpdateHost;
 
 // Every window of the program, created once, in a fixed order, living until the end; the
 // main window's way to the others.
-struct ProgramWindows : ShellHost {
+struct ProgramWindows : ShellHost, AboutHost {
     explicit ProgramWindows(ProgramState& state);
     ~ProgramWindows() override;
     ProgramWindows(const ProgramWindows&) = delete;
@@ -42,6 +42,9 @@ struct ProgramWindows : ShellHost {
     void ArmUpdateCheck() override;
     int Checkup() override;
     void SaveSettings() override;
+    bool ConfirmClose() override;
+    bool ConfirmQuickPrint() override;
+    QString ReferenceAge() override;
 
     std::unique_ptr<MainWindow> main;
     FullDescriptionWindow* fullDescr;  // owned by main

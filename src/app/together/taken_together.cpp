@@ -14,8 +14,7 @@ TakenTogether::TakenTogether(OpenReference& reference, QWidget* window)
     : QObject(window), reference_(reference), window_(window) {}
 
 void TakenTogether::Status(const QString& text) {
-    if (showStatus)
-        showStatus(text);
+    emit statusShown(text);
 }
 
 void TakenTogether::AddShown() {
@@ -89,8 +88,8 @@ TakenTogether::Report TakenTogether::BuildReport() {
 
 void TakenTogether::OpenWindow() {
     TakenTogetherWindow window(*this, window_);
-    if (window.exec() == QDialog::Accepted && window.Chosen() && openPreparation)
-        openPreparation(*window.Chosen());
+    if (window.exec() == QDialog::Accepted && window.Chosen())
+        emit preparationChosen(*window.Chosen());
 }
 
 }  // namespace orv::app

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <vector>
 
 class QWidget;
@@ -17,9 +16,6 @@ class TakenTogether : public QObject {
     Q_OBJECT
   public:
     TakenTogether(OpenReference& reference, QWidget* window);
-
-    std::function<void(const QString&)> showStatus;
-    std::function<void(long long)> openPreparation;  // one preparation in the list, shown
 
     // The description of `id` is on screen.
     void PageShown(long long id) { shown_ = id; }
@@ -38,6 +34,10 @@ class TakenTogether : public QObject {
         QString html;
     };
     Report BuildReport();
+
+  signals:
+    void statusShown(const QString& text);
+    void preparationChosen(long long id);  // one preparation in the list, shown
 
   private:
     void Status(const QString& text);
