@@ -20,6 +20,7 @@
 #include "app/common/error_box.h"
 #include "app/display/description_controller.h"
 #include "app/lists/list_views.h"
+#include "app/named_child.h"
 #include "app/search/extended_search_page.h"
 #include "app/search/filter_edit.h"
 #include "app/search/filter_panel.h"
@@ -232,8 +233,8 @@ class ErrorPathTest : public QObject {
         PacketStatsWindow* stats = f->windows->local->statsWindow;
         QTimer::singleShot(50, stats, [&] {
             Break({"b"});
-            stats->Button1->setFocus();
-            QTest::keyClick(stats->Button1, Qt::Key_Space);
+            test::Named<QPushButton>(*stats, "Button1")->setFocus();
+            QTest::keyClick(test::Named<QPushButton>(*stats, "Button1"), Qt::Key_Space);
         });
         f->ref().Db().Exec("insert into packets (id, dt) values (1, 45000)");
         RunClosingDialogs(

@@ -20,6 +20,7 @@
 #include "app/app_fixture.h"
 #include "app/app_test_main.h"
 #include "app/common/update_hand_over.h"
+#include "app/named_child.h"
 #include "app/settings/settings_dialog.h"
 #include "app/shell/about_window.h"
 #include "app/shell/local_windows.h"
@@ -227,7 +228,7 @@ class HandOverTest : public QObject {
         WhenModal<PacketRunWindow>([](PacketRunWindow* w) {
             WhenModal<QMessageBox>(
                 [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
-            w->Button1->click();
+            test::Named<QPushButton>(*w, "Button1")->click();
         });
         QProcess run;
         run.setProcessEnvironment(RunEnvironment(f.dir.str(), serve.address(), runtime, tmp.str()));

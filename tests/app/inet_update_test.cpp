@@ -19,6 +19,7 @@
 #include "app/app_test_main.h"
 #include "app/common/error_box.h"
 #include "app/common/yes_no_dialog.h"
+#include "app/named_child.h"
 #include "app/shell/local_windows.h"
 #include "app/update/background_tray.h"
 #include "app/update/download_window.h"
@@ -170,31 +171,33 @@ class InetUpdateTest : public QObject {
         f.ref().Db().Exec("insert into packets (id, dt) values (1, 45000)");
         app::InetUpdateWindow& w = *f.windows->inet->window;
         w.show();
-        QTRY_COMPARE(w.lv->topLevelItemCount(), 3);
-        QCOMPARE(w.sbPanel0->text(), QString::fromUtf8(kStatusReady));
+        QTRY_COMPARE(test::Named<QTreeWidget>(w, "lv")->topLevelItemCount(), 3);
+        QCOMPARE(test::Named<QLabel>(w, "sbPanel0")->text(), QString::fromUtf8(kStatusReady));
         const QStringList sizes = {QString::number(fs::file_size(root.file("1.pckt"))),
                                    QString::number(fs::file_size(root.file("2.pckt"))),
                                    QString::number(fs::file_size(root.file("3.pckt")))};
         for (int i = 0; i < 3; ++i) {
-            QTreeWidgetItem* item = w.lv->topLevelItem(i);
+            QTreeWidgetItem* item = test::Named<QTreeWidget>(w, "lv")->topLevelItem(i);
             QCOMPARE(item->text(0), QString::number(i + 1));
             QCOMPARE(item->text(1), sizes[i]);
             QCOMPARE(item->text(2), i == 0 ? QStringLiteral("подгружен") : QString());
             QCOMPARE(item->checkState(0), i == 0 ? Qt::Unchecked : Qt::Checked);
         }
         // "Пометить все" passes over the installed packet and says so.
-        w.lv->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
-        w.Button1->click();
-        QCOMPARE(w.lv->topLevelItem(0)->checkState(0), Qt::Unchecked);
-        QCOMPARE(w.lv->topLevelItem(1)->checkState(0), Qt::Checked);
-        QCOMPARE(w.lv->topLevelItem(2)->checkState(0), Qt::Checked);
-        QCOMPARE(w.sbPanel0->text(), QStringLiteral("Пакет №1 уже установлен и пропущен."));
+        test::Named<QTreeWidget>(w, "lv")->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        test::Named<QPushButton>(w, "Button1")->click();
+        QCOMPARE(test::Named<QTreeWidget>(w, "lv")->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        QCOMPARE(test::Named<QTreeWidget>(w, "lv")->topLevelItem(1)->checkState(0), Qt::Checked);
+        QCOMPARE(test::Named<QTreeWidget>(w, "lv")->topLevelItem(2)->checkState(0), Qt::Checked);
+        QCOMPARE(test::Named<QLabel>(w, "sbPanel0")->text(),
+                 QStringLiteral("Пакет №1 уже установлен и пропущен."));
         // Marked by hand, it is passed over too: the run goes on to the new packets.
-        w.lv->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        test::Named<QTreeWidget>(w, "lv")->topLevelItem(0)->setCheckState(0, Qt::Checked);
         w.Button4Click();
         QCOMPARE(Installed(f.dir.file("source.bin")), (std::vector<int>{1, 2, 3}));
         QVERIFY(!fs::exists(f.dir.file("1.pckt")));  // never fetched again
-        QTRY_COMPARE(w.lv->topLevelItem(2)->text(2), QStringLiteral("подгружен"));
+        QTRY_COMPARE(test::Named<QTreeWidget>(w, "lv")->topLevelItem(2)->text(2),
+                     QStringLiteral("подгружен"));
         w.reject();
         QVERIFY(!w.isVisible());
     }
@@ -213,7 +216,7 @@ class InetUpdateTest : public QObject {
         app::InetUpdateWindow& w = *f.windows->inet->window;
         UpdateScreenLog log(*f.windows->inet->download, *f.windows->local->engine);
         w.show();
-        QTRY_COMPARE(w.lv->topLevelItemCount(), 3);
+        QTRY_COMPARE(test::Named<QTreeWidget>(w, "lv")->topLevelItemCount(), 3);
         w.Button4Click();
         QCOMPARE(Installed(f.dir.file("source.bin")), (std::vector<int>{1, 2, 3}));
         const QStringList expected = {
@@ -322,7 +325,8 @@ class InetUpdateTest : public QObject {
         w.show();
         QTRY_VERIFY(!w.isVisible());
         QCOMPARE(shown, QString::fromUtf8(kServerConnectionFailed));
-        QCOMPARE(w.sbPanel0->text(), QString::fromUtf8(kServerConnectionFailed));
+        QCOMPARE(test::Named<QLabel>(w, "sbPanel0")->text(),
+                 QString::fromUtf8(kServerConnectionFailed));
     }
 
     // A server that accepts and says nothing: Esc aborts the list request at its next progress
@@ -367,7 +371,7 @@ class InetUpdateTest : public QObject {
         const std::string expected = yes ? ReadAll(onDisk) : ReadAll(packets_->file("1.pckt"));
         app::InetUpdateWindow& w = *f.windows->inet->window;
         w.show();
-        QTRY_COMPARE(w.lv->topLevelItemCount(), 1);
+        QTRY_COMPARE(test::Named<QTreeWidget>(w, "lv")->topLevelItemCount(), 1);
         QString line1, line2;
         WhenModal<app::YesNoDialog>([&](app::YesNoDialog* d) {
             line1 = d->findChild<QLabel*>(QStringLiteral("lbLine1"))->text();
@@ -414,10 +418,10 @@ class InetUpdateTest : public QObject {
             });
         };
         answerNext();
-        QTimer::singleShot(300, &w, [&w] { w.Button1->click(); });
+        QTimer::singleShot(300, &w, [&w] { test::Named<QPushButton>(w, "Button1")->click(); });
         QTimer::singleShot(700, &w, [&w] {
             if (w.Timer1.isActive())
-                w.Button1->click();
+                test::Named<QPushButton>(w, "Button1")->click();
         });
         w.DownloadFile(r);
         w.Wait(false);
@@ -526,9 +530,10 @@ class InetUpdateTest : public QObject {
 
         app::InetUpdateWindow& w = *f.windows->inet->window;
         w.show();
-        QTRY_COMPARE(w.sbPanel0->text(), QString::fromUtf8(kNoServerStatus));
-        QCOMPARE(w.lv->topLevelItemCount(), 0);
-        QVERIFY(!w.Button4->isEnabled());
+        QTRY_COMPARE(test::Named<QLabel>(w, "sbPanel0")->text(),
+                     QString::fromUtf8(kNoServerStatus));
+        QCOMPARE(test::Named<QTreeWidget>(w, "lv")->topLevelItemCount(), 0);
+        QVERIFY(!test::Named<QPushButton>(w, "Button4")->isEnabled());
         QVERIFY(w.isVisible());
         w.reject();
         qputenv("ORVANTA_UPDATE_SERVER", saved);

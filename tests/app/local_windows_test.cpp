@@ -12,6 +12,7 @@
 #include "app/app_test_main.h"
 #include "app/display/description_controller.h"
 #include "app/modal_helpers.h"
+#include "app/named_child.h"
 #include "app/search/extended_search_dialog.h"
 #include "app/search/extended_search_page.h"
 #include "app/shell/local_windows.h"
@@ -98,7 +99,7 @@ class LocalWindowsTest : public QObject {
         auto* stats = local().statsWindow;
         QTimer::singleShot(0, stats, [&] {
             shown = stats->isVisible();
-            stats->Button2->click();
+            orv::test::Named<QPushButton>(*stats, "Button2")->click();
         });
         app->windows->OpenPacketList();
         QVERIFY(shown);

@@ -56,14 +56,6 @@ class InetUpdateWindow : public QDialog {
     void Button4Click();  // "Скачать и обновить..."
     void ApplyPackets();
 
-    // Column 0 of an item: packet number, checked when marked.
-    QTreeWidget* lv = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button4 = nullptr;
-    QPushButton* Button5 = nullptr;
-    QStatusBar* sb = nullptr;
-    QLabel* sbPanel0 = nullptr;
-    QLabel* sbPanel1 = nullptr;
     QTimer Timer1;
 
   public slots:
@@ -75,6 +67,15 @@ class InetUpdateWindow : public QDialog {
     void resizeEvent(QResizeEvent* e) override;  // sbResize
 
   private:
+    // The parts; their objectNames are the component names (tests find them so).
+    QTreeWidget* packetList_ = nullptr;      // column 0: packet number, checked when marked
+    QPushButton* markAllButton_ = nullptr;   // "Пометить все"
+    QPushButton* downloadButton_ = nullptr;  // "Скачать и обновить..."
+    QPushButton* closeButton_ = nullptr;     // "Закрыть"
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* statusText_ = nullptr;
+    QLabel* statusRight_ = nullptr;
+
     void Status(const QString& text);
     // The list's rows and check boxes from run_.
     void ListPackets(const std::vector<ServerPacket>& list);
