@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "app/app_fixture.h"
 #include "app/app_test_main.h"
@@ -30,6 +31,7 @@
 #include "app/update/update_check.h"
 #include "app/update/update_check_host.h"
 #include "app/update/update_texts.h"
+#include "app/update_test_support.h"
 #include "net/download.h"
 #include "net/net_texts.h"
 #include "net/server_address.h"
@@ -43,43 +45,11 @@ using namespace app;  // the update windows and their texts
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kCli = std::string(ORVANTA_BIN_DIR) + "/orvanta-cli";
-
-int Shell(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<int> Installed(const std::string& file) {
-    Database db(file);
-    std::vector<int> ids;
-    Statement st = db.Prepare("select id from packets order by id");
-    while (st.Step())
-        ids.push_back(static_cast<int>(st.ColumnInt(0)));
-    return ids;
-}
-
-// Answers the next modal window of type W with `answer` once it shows up; deleting the
-// returned timer gives up waiting.
-template <class W, class F>
-QTimer* WhenModal(F answer) {
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            answer(w);
-        }
-    });
-    poll->start();
-    return poll;
-}
-
+using test::Installed;
+using test::kCli;
+using test::ReadAll;
+using test::Shell;
+using test::WhenModal;
 // What the start-up decision asked for last.
 struct DecisionSeen : UpdateCheckHost {
     QString opened;
@@ -145,26 +115,18 @@ class UpdateScreenLog : public QObject {
 class InetUpdateTest : public QObject {
     Q_OBJECT
   private:
-    test::TempDir* packets_ = nullptr;  // 1.pckt .. 3.pckt, made once
+    std::unique_ptr<test::ServerPackets> packets_;  // made once
 
   private slots:
     void initTestCase() {
         test::ClearProxyEnvironment();
-        packets_ = new test::TempDir;
-        for (int k = 1; k <= 3; ++k) {
-            QCOMPARE(
-                Shell(kCli + " generate --out " + packets_->str() + " --preparations 30 --seed " +
-                      std::to_string(k) + " --packet " + std::to_string(k)),
-                0);
-        }
+        packets_ = std::make_unique<test::ServerPackets>();
+        QVERIFY(packets_->made);
     }
-    void cleanupTestCase() { delete packets_; }
 
     void theWindowListsTheServersPacketsAndMarksTheMissingOnes() {
         test::TempDir root;
-        for (int k = 1; k <= 3; ++k)
-            fs::copy_file(packets_->file(std::to_string(k) + ".pckt"),
-                          root.file(std::to_string(k) + ".pckt"));
+        packets_->Publish(root);
         test::ServeProcess serve(root.str());
         qputenv("ORVANTA_UPDATE_SERVER", QByteArray::fromStdString(serve.address()));
         test::AppFixture f;
@@ -207,9 +169,7 @@ class InetUpdateTest : public QObject {
     // still on screen (at 100% of the packet before).
     void theDownloadWindowLeavesWithItsPacket() {
         test::TempDir root;
-        for (int k = 1; k <= 3; ++k)
-            fs::copy_file(packets_->file(std::to_string(k) + ".pckt"),
-                          root.file(std::to_string(k) + ".pckt"));
+        packets_->Publish(root);
         test::ServeProcess serve(root.str());
         qputenv("ORVANTA_UPDATE_SERVER", QByteArray::fromStdString(serve.address()));
         test::AppFixture f;
@@ -633,9 +593,7 @@ class InetUpdateTest : public QObject {
         QCOMPARE(Shell(kCli + " init --dir " + prog.str()), 0);
         if (!checkOn)
             QCOMPARE(Shell(kCli + " settings --dir " + prog.str() + " set checkup False"), 0);
-        for (int k = 1; k <= 3; ++k)
-            fs::copy_file(packets_->file(std::to_string(k) + ".pckt"),
-                          root.file(std::to_string(k) + ".pckt"));
+        packets_->Publish(root);
         if (brokenSecond)
             std::ofstream(root.file("2.pckt"), std::ios::trunc) << "not a packet";
         std::unique_ptr<test::ServeProcess> serve;
