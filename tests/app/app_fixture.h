@@ -4,6 +4,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/common/program_state.h"
 #include "app/generous_waits.h"
@@ -35,11 +36,17 @@ struct ShellSpy : app::ShellHost {
     }
     int Checkup() override { return program.Checkup(); }
     void SaveSettings() override { program.SaveSettings(); }
+    bool ConfirmClose() override { return closeAnswer; }
+    bool ConfirmQuickPrint() override {
+        return quickPrintAnswer ? *quickPrintAnswer : program.ConfirmQuickPrint();
+    }
 
     app::ShellHost& program;
     std::function<void()> openExtSearchDialog;
     std::function<void(const char*)> partnerReply;
     bool armUpdateCheck = true;
+    bool closeAnswer = true;               // "Закрыть справочную систему?"
+    std::optional<bool> quickPrintAnswer;  // unset: the question is asked
 };
 
 struct AppFixture {
@@ -47,7 +54,6 @@ struct AppFixture {
         FillSampleReference(dir.file("source.bin"));
         windows = std::make_unique<app::ProgramWindows>(state);
         app::LoadReferenceData(state, *windows, splash, dir.str());
-        main().confirmClose = [] { return true; };
         // No update offer (or failed-check question) a second after the window is shown.
         shell = std::make_unique<ShellSpy>(*windows);
         shell->armUpdateCheck = false;

@@ -103,7 +103,7 @@ class ErrorPathTest : public QObject {
     void init() {
         f = std::make_unique<test::AppFixture>();
         f->ShowMain();
-        w().description()->confirmQuickPrint = [] { return true; };
+        f->shell->quickPrintAnswer = true;
         SetErrorBoxWatcher([this](QMessageBox& box) {
             boxes_.append(box.text());
             captions_.append(box.windowTitle());
@@ -236,8 +236,8 @@ class ErrorPathTest : public QObject {
         PacketStatsWindow* stats = f->windows->local->statsWindow;
         QTimer::singleShot(50, stats, [&] {
             Break({"b"});
-            stats->Button1->setFocus();
-            QTest::keyClick(stats->Button1, Qt::Key_Space);
+            test::Named<QPushButton>(*stats, "Button1")->setFocus();
+            QTest::keyClick(test::Named<QPushButton>(*stats, "Button1"), Qt::Key_Space);
         });
         f->ref().Db().Exec("insert into packets (id, dt) values (1, 45000)");
         RunClosingDialogs(

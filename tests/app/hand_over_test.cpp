@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "app/app_fixture.h"
 #include "app/app_test_main.h"
@@ -28,6 +29,7 @@
 #include "app/update/internet_update.h"
 #include "app/update/packet_run_window.h"
 #include "app/update/update_texts.h"
+#include "app/update_test_support.h"
 #include "net/net_texts.h"
 #include "settings/settings_target.h"
 #include "support/net_servers.h"
@@ -38,42 +40,12 @@ using namespace app;
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kCli = std::string(ORVANTA_BIN_DIR) + "/orvanta-cli";
+using test::Installed;
+using test::kCli;
+using test::ReadAll;
+using test::Shell;
+using test::WhenModal;
 const std::string kProgram = std::string(ORVANTA_BIN_DIR) + "/orvanta";
-
-int Shell(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<int> Installed(const std::string& file) {
-    Database db(file);
-    std::vector<int> ids;
-    Statement st = db.Prepare("select id from packets order by id");
-    while (st.Step())
-        ids.push_back(static_cast<int>(st.ColumnInt(0)));
-    return ids;
-}
-
-// Answers the next modal window of type W once it shows up.
-template <class W, class F>
-void WhenModal(F answer) {
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            answer(w);
-        }
-    });
-    poll->start();
-}
-
 // A runtime folder of this user only, where the copies of one test find each other.
 struct RuntimeDir {
     RuntimeDir() { ::chmod(dir.str().c_str(), 0700); }
@@ -99,26 +71,16 @@ QProcessEnvironment RunEnvironment(const std::string& home, const std::string& s
 class HandOverTest : public QObject {
     Q_OBJECT
   private:
-    test::TempDir* packets_ = nullptr;  // 1.pckt .. 3.pckt, made once
+    std::unique_ptr<test::ServerPackets> packets_;  // made once
 
-    void Publish(const test::TempDir& root) {
-        for (int k = 1; k <= 3; ++k)
-            fs::copy_file(packets_->file(std::to_string(k) + ".pckt"),
-                          root.file(std::to_string(k) + ".pckt"));
-    }
+    void Publish(const test::TempDir& root) { packets_->Publish(root); }
 
   private slots:
     void initTestCase() {
         test::ClearProxyEnvironment();
-        packets_ = new test::TempDir;
-        for (int k = 1; k <= 3; ++k) {
-            QCOMPARE(
-                Shell(kCli + " generate --out " + packets_->str() + " --preparations 30 --seed " +
-                      std::to_string(k) + " --packet " + std::to_string(k)),
-                0);
-        }
+        packets_ = std::make_unique<test::ServerPackets>();
+        QVERIFY(packets_->made);
     }
-    void cleanupTestCase() { delete packets_; }
 
     // This test is the open program; `orvanta update` is started as the scheduler starts it.
     void theOpenProgramInstallsForTheScheduledRun_data() {
@@ -228,7 +190,7 @@ class HandOverTest : public QObject {
         WhenModal<PacketRunWindow>([](PacketRunWindow* w) {
             WhenModal<QMessageBox>(
                 [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
-            w->Button1->click();
+            test::Named<QPushButton>(*w, "Button1")->click();
         });
         QProcess run;
         run.setProcessEnvironment(RunEnvironment(f.dir.str(), serve.address(), runtime, tmp.str()));

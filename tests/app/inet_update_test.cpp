@@ -14,11 +14,13 @@
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "app/app_fixture.h"
 #include "app/app_test_main.h"
 #include "app/common/error_box.h"
 #include "app/common/yes_no_dialog.h"
+#include "app/named_child.h"
 #include "app/shell/local_windows.h"
 #include "app/update/background_tray.h"
 #include "app/update/download_window.h"
@@ -29,6 +31,7 @@
 #include "app/update/update_check.h"
 #include "app/update/update_check_host.h"
 #include "app/update/update_texts.h"
+#include "app/update_test_support.h"
 #include "net/download.h"
 #include "net/net_texts.h"
 #include "net/server_address.h"
@@ -42,43 +45,11 @@ using namespace app;  // the update windows and their texts
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kCli = std::string(ORVANTA_BIN_DIR) + "/orvanta-cli";
-
-int Shell(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<int> Installed(const std::string& file) {
-    Database db(file);
-    std::vector<int> ids;
-    Statement st = db.Prepare("select id from packets order by id");
-    while (st.Step())
-        ids.push_back(static_cast<int>(st.ColumnInt(0)));
-    return ids;
-}
-
-// Answers the next modal window of type W with `answer` once it shows up; deleting the
-// returned timer gives up waiting.
-template <class W, class F>
-QTimer* WhenModal(F answer) {
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            answer(w);
-        }
-    });
-    poll->start();
-    return poll;
-}
-
+using test::Installed;
+using test::kCli;
+using test::ReadAll;
+using test::Shell;
+using test::WhenModal;
 // What the start-up decision asked for last.
 struct DecisionSeen : UpdateCheckHost {
     QString opened;
@@ -144,57 +115,51 @@ class UpdateScreenLog : public QObject {
 class InetUpdateTest : public QObject {
     Q_OBJECT
   private:
-    test::TempDir* packets_ = nullptr;  // 1.pckt .. 3.pckt, made once
+    std::unique_ptr<test::ServerPackets> packets_;  // made once
 
   private slots:
     void initTestCase() {
         test::ClearProxyEnvironment();
-        packets_ = new test::TempDir;
-        for (int k = 1; k <= 3; ++k) {
-            QCOMPARE(
-                Shell(kCli + " generate --out " + packets_->str() + " --preparations 30 --seed " +
-                      std::to_string(k) + " --packet " + std::to_string(k)),
-                0);
-        }
+        packets_ = std::make_unique<test::ServerPackets>();
+        QVERIFY(packets_->made);
     }
-    void cleanupTestCase() { delete packets_; }
 
     void theWindowListsTheServersPacketsAndMarksTheMissingOnes() {
         test::TempDir root;
-        for (int k = 1; k <= 3; ++k)
-            fs::copy_file(packets_->file(std::to_string(k) + ".pckt"),
-                          root.file(std::to_string(k) + ".pckt"));
+        packets_->Publish(root);
         test::ServeProcess serve(root.str());
         qputenv("ORVANTA_UPDATE_SERVER", QByteArray::fromStdString(serve.address()));
         test::AppFixture f;
         f.ref().Db().Exec("insert into packets (id, dt) values (1, 45000)");
         app::InetUpdateWindow& w = *f.windows->inet->window;
         w.show();
-        QTRY_COMPARE(w.lv->topLevelItemCount(), 3);
-        QCOMPARE(w.sbPanel0->text(), QString::fromUtf8(kStatusReady));
+        QTRY_COMPARE(test::Named<QTreeWidget>(w, "lv")->topLevelItemCount(), 3);
+        QCOMPARE(test::Named<QLabel>(w, "sbPanel0")->text(), QString::fromUtf8(kStatusReady));
         const QStringList sizes = {QString::number(fs::file_size(root.file("1.pckt"))),
                                    QString::number(fs::file_size(root.file("2.pckt"))),
                                    QString::number(fs::file_size(root.file("3.pckt")))};
         for (int i = 0; i < 3; ++i) {
-            QTreeWidgetItem* item = w.lv->topLevelItem(i);
+            QTreeWidgetItem* item = test::Named<QTreeWidget>(w, "lv")->topLevelItem(i);
             QCOMPARE(item->text(0), QString::number(i + 1));
             QCOMPARE(item->text(1), sizes[i]);
             QCOMPARE(item->text(2), i == 0 ? QStringLiteral("подгружен") : QString());
             QCOMPARE(item->checkState(0), i == 0 ? Qt::Unchecked : Qt::Checked);
         }
         // "Пометить все" passes over the installed packet and says so.
-        w.lv->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
-        w.Button1->click();
-        QCOMPARE(w.lv->topLevelItem(0)->checkState(0), Qt::Unchecked);
-        QCOMPARE(w.lv->topLevelItem(1)->checkState(0), Qt::Checked);
-        QCOMPARE(w.lv->topLevelItem(2)->checkState(0), Qt::Checked);
-        QCOMPARE(w.sbPanel0->text(), QStringLiteral("Пакет №1 уже установлен и пропущен."));
+        test::Named<QTreeWidget>(w, "lv")->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        test::Named<QPushButton>(w, "Button1")->click();
+        QCOMPARE(test::Named<QTreeWidget>(w, "lv")->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        QCOMPARE(test::Named<QTreeWidget>(w, "lv")->topLevelItem(1)->checkState(0), Qt::Checked);
+        QCOMPARE(test::Named<QTreeWidget>(w, "lv")->topLevelItem(2)->checkState(0), Qt::Checked);
+        QCOMPARE(test::Named<QLabel>(w, "sbPanel0")->text(),
+                 QStringLiteral("Пакет №1 уже установлен и пропущен."));
         // Marked by hand, it is passed over too: the run goes on to the new packets.
-        w.lv->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        test::Named<QTreeWidget>(w, "lv")->topLevelItem(0)->setCheckState(0, Qt::Checked);
         w.Button4Click();
         QCOMPARE(Installed(f.dir.file("source.bin")), (std::vector<int>{1, 2, 3}));
         QVERIFY(!fs::exists(f.dir.file("1.pckt")));  // never fetched again
-        QTRY_COMPARE(w.lv->topLevelItem(2)->text(2), QStringLiteral("подгружен"));
+        QTRY_COMPARE(test::Named<QTreeWidget>(w, "lv")->topLevelItem(2)->text(2),
+                     QStringLiteral("подгружен"));
         w.reject();
         QVERIFY(!w.isVisible());
     }
@@ -204,16 +169,14 @@ class InetUpdateTest : public QObject {
     // still on screen (at 100% of the packet before).
     void theDownloadWindowLeavesWithItsPacket() {
         test::TempDir root;
-        for (int k = 1; k <= 3; ++k)
-            fs::copy_file(packets_->file(std::to_string(k) + ".pckt"),
-                          root.file(std::to_string(k) + ".pckt"));
+        packets_->Publish(root);
         test::ServeProcess serve(root.str());
         qputenv("ORVANTA_UPDATE_SERVER", QByteArray::fromStdString(serve.address()));
         test::AppFixture f;
         app::InetUpdateWindow& w = *f.windows->inet->window;
         UpdateScreenLog log(*f.windows->inet->download, *f.windows->local->engine);
         w.show();
-        QTRY_COMPARE(w.lv->topLevelItemCount(), 3);
+        QTRY_COMPARE(test::Named<QTreeWidget>(w, "lv")->topLevelItemCount(), 3);
         w.Button4Click();
         QCOMPARE(Installed(f.dir.file("source.bin")), (std::vector<int>{1, 2, 3}));
         const QStringList expected = {
@@ -322,7 +285,8 @@ class InetUpdateTest : public QObject {
         w.show();
         QTRY_VERIFY(!w.isVisible());
         QCOMPARE(shown, QString::fromUtf8(kServerConnectionFailed));
-        QCOMPARE(w.sbPanel0->text(), QString::fromUtf8(kServerConnectionFailed));
+        QCOMPARE(test::Named<QLabel>(w, "sbPanel0")->text(),
+                 QString::fromUtf8(kServerConnectionFailed));
     }
 
     // A server that accepts and says nothing: Esc aborts the list request at its next progress
@@ -367,7 +331,7 @@ class InetUpdateTest : public QObject {
         const std::string expected = yes ? ReadAll(onDisk) : ReadAll(packets_->file("1.pckt"));
         app::InetUpdateWindow& w = *f.windows->inet->window;
         w.show();
-        QTRY_COMPARE(w.lv->topLevelItemCount(), 1);
+        QTRY_COMPARE(test::Named<QTreeWidget>(w, "lv")->topLevelItemCount(), 1);
         QString line1, line2;
         WhenModal<app::YesNoDialog>([&](app::YesNoDialog* d) {
             line1 = d->findChild<QLabel*>(QStringLiteral("lbLine1"))->text();
@@ -414,10 +378,10 @@ class InetUpdateTest : public QObject {
             });
         };
         answerNext();
-        QTimer::singleShot(300, &w, [&w] { w.Button1->click(); });
+        QTimer::singleShot(300, &w, [&w] { test::Named<QPushButton>(w, "Button1")->click(); });
         QTimer::singleShot(700, &w, [&w] {
             if (w.Timer1.isActive())
-                w.Button1->click();
+                test::Named<QPushButton>(w, "Button1")->click();
         });
         w.DownloadFile(r);
         w.Wait(false);
@@ -478,7 +442,7 @@ class InetUpdateTest : public QObject {
         }
         f.state.newestPacket = newest;
         DecisionSeen seen;
-        app::UpdateCheck c(f.state, f.windows->local->Target(), &seen);
+        app::UpdateCheck c(f.state, f.state, f.state, f.windows->local->Target(), &seen);
         c.dialogParent = &f.main();
         QString asked;
         QPointer<QTimer> poll = WhenModal<QMessageBox>([&](QMessageBox* box) {
@@ -510,7 +474,7 @@ class InetUpdateTest : public QObject {
         QVERIFY(f.splash.StatusText().contains(QStringLiteral("  Обновление - отключено")));
         QCOMPARE(f.state.newestPacket, 0);
         DecisionSeen seen;
-        app::UpdateCheck c(f.state, f.windows->local->Target(), &seen);
+        app::UpdateCheck c(f.state, f.state, f.state, f.windows->local->Target(), &seen);
         c.dialogParent = &f.main();
         QString asked;
         QPointer<QTimer> poll = WhenModal<QMessageBox>([&](QMessageBox* box) {
@@ -526,9 +490,10 @@ class InetUpdateTest : public QObject {
 
         app::InetUpdateWindow& w = *f.windows->inet->window;
         w.show();
-        QTRY_COMPARE(w.sbPanel0->text(), QString::fromUtf8(kNoServerStatus));
-        QCOMPARE(w.lv->topLevelItemCount(), 0);
-        QVERIFY(!w.Button4->isEnabled());
+        QTRY_COMPARE(test::Named<QLabel>(w, "sbPanel0")->text(),
+                     QString::fromUtf8(kNoServerStatus));
+        QCOMPARE(test::Named<QTreeWidget>(w, "lv")->topLevelItemCount(), 0);
+        QVERIFY(!test::Named<QPushButton>(w, "Button4")->isEnabled());
         QVERIFY(w.isVisible());
         w.reject();
         qputenv("ORVANTA_UPDATE_SERVER", saved);
@@ -628,9 +593,7 @@ class InetUpdateTest : public QObject {
         QCOMPARE(Shell(kCli + " init --dir " + prog.str()), 0);
         if (!checkOn)
             QCOMPARE(Shell(kCli + " settings --dir " + prog.str() + " set checkup False"), 0);
-        for (int k = 1; k <= 3; ++k)
-            fs::copy_file(packets_->file(std::to_string(k) + ".pckt"),
-                          root.file(std::to_string(k) + ".pckt"));
+        packets_->Publish(root);
         if (brokenSecond)
             std::ofstream(root.file("2.pckt"), std::ios::trunc) << "not a packet";
         std::unique_ptr<test::ServeProcess> serve;

@@ -101,7 +101,7 @@ class LocalWindowsTest : public QObject {
         auto* stats = local().statsWindow;
         QTimer::singleShot(0, stats, [&] {
             shown = stats->isVisible();
-            stats->Button2->click();
+            orv::test::Named<QPushButton>(*stats, "Button2")->click();
         });
         app->windows->OpenPacketList();
         QVERIFY(shown);

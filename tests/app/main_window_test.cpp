@@ -476,7 +476,7 @@ class MainWindowTest : public QObject {
     void printingWithoutAPrinterSaysSo() {
         if (!QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("this machine has a printer");
-        w().description()->confirmQuickPrint = [] { return true; };
+        f->shell->quickPrintAnswer = true;
         const orv::test::ModalCloser closer;  // the preview, as soon as it is up
         SelectListRow("Но-шпа");
         w().description()->gbAllClick();
@@ -499,8 +499,7 @@ class MainWindowTest : public QObject {
     void quickPrintWritesThePageToThePrinter() {
         const QString pdf = QString::fromStdString(f->dir.file("print.pdf"));
         w().description()->Printer().pdfFile = pdf;
-        bool answer = false;
-        w().description()->confirmQuickPrint = [&] { return answer; };
+        f->shell->quickPrintAnswer = false;
         SelectListRow("Но-шпа");
         w().description()->gbAllClick();  // as the click on the row does
 
@@ -509,7 +508,7 @@ class MainWindowTest : public QObject {
         QCoreApplication::processEvents();
         QVERIFY(!QFile::exists(pdf));
 
-        answer = true;
+        f->shell->quickPrintAnswer = true;
         Trigger("print1");
         QTRY_VERIFY(QFile::exists(pdf));
         QFile file(pdf);
@@ -527,7 +526,7 @@ class MainWindowTest : public QObject {
     // user chose: quick print and the preview print that one, and leave page and list alone.
     void printingPrintsThePreparationOnThePage() {
         w().description()->Printer().pdfFile = QString::fromStdString(f->dir.file("shown.pdf"));
-        w().description()->confirmQuickPrint = [] { return true; };
+        f->shell->quickPrintAnswer = true;
         const orv::test::ModalCloser closer;  // the preview, as soon as it is up
         SelectListRow("Но-шпа");
         w().description()->gbAllClick();
@@ -555,7 +554,7 @@ class MainWindowTest : public QObject {
     void printingOnTheTreePrintsPreparationsNotGroups() {
         const QString pdf = QString::fromStdString(f->dir.file("tree.pdf"));
         w().description()->Printer().pdfFile = pdf;
-        w().description()->confirmQuickPrint = [] { return true; };
+        f->shell->quickPrintAnswer = true;
         Trigger("N7");
         w().gbGr()->SelectId(-2);  // a group
         Trigger("print1");

@@ -3,6 +3,7 @@
 // stored settings address it. A missing or renamed one ends the test at once, naming it,
 // rather than crashing on a null pointer later.
 #include <QObject>
+#include <QString>
 #include <QtGlobal>
 
 namespace orv::test {
@@ -14,6 +15,11 @@ T* Named(const QObject* window, const char* name) {
         qFatal("%s has no %s named %s", qPrintable(window->objectName()),
                T::staticMetaObject.className(), name);
     return w;
+}
+
+template <class T>
+T* Named(const QObject& window, const char* name) {
+    return Named<T>(&window, name);
 }
 
 }  // namespace orv::test

@@ -11,6 +11,7 @@
 
 #include "app/app_test_main.h"
 #include "app/modal_helpers.h"
+#include "app/named_child.h"
 #include "app/update/check_update_files.h"
 #include "app/update/packet_run_window.h"
 #include "app/update/packet_stats_window.h"
@@ -134,18 +135,18 @@ class PacketWindowsTest : public QObject {
         Poll([&] {
             if (!engine->isVisible())
                 return false;
-            if (!seen.contains(engine->GB1->title()))
-                seen << engine->GB1->title();
+            if (!seen.contains(orv::test::Named<QGroupBox>(*engine, "GB1")->title()))
+                seen << orv::test::Named<QGroupBox>(*engine, "GB1")->title();
             hiddenDuringRun = !host->attached && host->paused;
-            if (stage == 0 && engine->PBar2->value() >= 20) {
+            if (stage == 0 && orv::test::Named<QProgressBar>(*engine, "PBar2")->value() >= 20) {
                 no = AnswerNextBox(QMessageBox::No);
-                engine->Button1->click();
+                orv::test::Named<QPushButton>(*engine, "Button1")->click();
                 stage = 1;
                 return false;
             }
-            if (stage == 1 && engine->PBar2->value() >= 50) {
+            if (stage == 1 && orv::test::Named<QProgressBar>(*engine, "PBar2")->value() >= 50) {
                 yes = AnswerNextBox(QMessageBox::Yes);
-                engine->Button1->click();
+                orv::test::Named<QPushButton>(*engine, "Button1")->click();
                 return true;
             }
             return false;
@@ -182,8 +183,9 @@ class PacketWindowsTest : public QObject {
         QCOMPARE(host->entries.size(), 1);
         QVERIFY(host->entries[0].startsWith("1 ("));
         QCOMPARE(host->total, 22);
-        QCOMPARE(window.dxDBGrid1->topLevelItemCount(), 1);
-        QCOMPARE(window.dxDBGrid1->topLevelItem(0)->text(0), QString("1"));
+        QCOMPARE(orv::test::Named<QTreeWidget>(window, "dxDBGrid1")->topLevelItemCount(), 1);
+        QCOMPARE(orv::test::Named<QTreeWidget>(window, "dxDBGrid1")->topLevelItem(0)->text(0),
+                 QString("1"));
         QCOMPARE(ref->qMain.Sql(),
                  std::string("select * from b where id in (1, 2) order by pname"));
         QCOMPARE(ref->qMain.AsInteger("id"), 2);
@@ -286,10 +288,10 @@ class PacketWindowsTest : public QObject {
         Poll([&] {
             if (!window.isVisible() || !yes->seen || engine->isVisible())
                 return false;
-            rowsSeen = window.dxDBGrid1->topLevelItemCount();
+            rowsSeen = orv::test::Named<QTreeWidget>(window, "dxDBGrid1")->topLevelItemCount();
             if (rowsSeen == 0)
                 return false;
-            window.Button3->click();
+            orv::test::Named<QPushButton>(window, "Button3")->click();
             return true;
         });
         window.exec();
@@ -327,11 +329,11 @@ class PacketWindowsTest : public QObject {
         // No packets: an empty list, and "Показать" asks nothing.
         QTimer::singleShot(0, &stats, [&] {
             auto box = AnswerNextBox(QMessageBox::Yes);
-            stats.Button1->click();
+            orv::test::Named<QPushButton>(stats, "Button1")->click();
             QCoreApplication::processEvents();
             QVERIFY(!box->seen);
-            QCOMPARE(stats.ListView1->topLevelItemCount(), 0);
-            stats.Button2->click();
+            QCOMPARE(orv::test::Named<QTreeWidget>(stats, "ListView1")->topLevelItemCount(), 0);
+            orv::test::Named<QPushButton>(stats, "Button2")->click();
         });
         stats.Open();
         QCOMPARE(host->statuses,
@@ -350,17 +352,20 @@ class PacketWindowsTest : public QObject {
         std::shared_ptr<orv::test::SeenBox> ask;
         QStringList rows;
         QTimer::singleShot(0, &stats, [&] {
-            for (int i = 0; i < stats.ListView1->topLevelItemCount(); ++i) {
-                auto* it = stats.ListView1->topLevelItem(i);
+            for (int i = 0;
+                 i < orv::test::Named<QTreeWidget>(stats, "ListView1")->topLevelItemCount(); ++i) {
+                auto* it = orv::test::Named<QTreeWidget>(stats, "ListView1")->topLevelItem(i);
                 rows << it->text(0) + "/" + it->text(2);
             }
             ask = AnswerNextBox(QMessageBox::Yes);
-            stats.ListView1->setCurrentItem(stats.ListView1->topLevelItem(0));
-            stats.Button1->click();
+            orv::test::Named<QTreeWidget>(stats, "ListView1")
+                ->setCurrentItem(
+                    orv::test::Named<QTreeWidget>(stats, "ListView1")->topLevelItem(0));
+            orv::test::Named<QPushButton>(stats, "Button1")->click();
         });
         host->redraws = 0;
         stats.Open();
-        QCOMPARE(stats.Label1->text(), QString("В базе 5 записей."));
+        QCOMPARE(orv::test::Named<QLabel>(stats, "Label1")->text(), QString("В базе 5 записей."));
         QCOMPARE(rows, (QStringList{"1/2", "2/1"}));  // 100 belongs to packet 2 now
         QVERIFY(ask && ask->seen);
         QCOMPARE(ask->text, QString("Показать пакет обновления №1?"));

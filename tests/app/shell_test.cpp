@@ -287,7 +287,7 @@ class ShellTest : public QObject {
         test::AppFixture f;
         f.main().show();
         f.main().gbAll()->SetListColour(QColor(0x10, 0x20, 0x30));
-        f.main().confirmClose = [] { return false; };
+        f.shell->closeAnswer = false;
         QVERIFY(!f.main().close());
         QVERIFY(f.main().isVisible());
         f.state.settings->Open();

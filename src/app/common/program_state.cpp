@@ -4,13 +4,13 @@
 
 namespace orv::app {
 
-Reference& ProgramState::Ref() {
+Reference& OpenReference::Ref() {
     if (!ref)
         throw Error("Справочник не открыт");
     return *ref;
 }
 
-const std::string& ProgramState::NameColumn() {
+const std::string& OpenReference::NameColumn() {
     return Ref().NameColumn();
 }
 

@@ -1,6 +1,7 @@
 #include "app/display/description_controller.h"
 
-#include <QMessageBox>
+#include <QLabel>
+
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QUrl>
@@ -22,12 +23,16 @@
 
 namespace orv::app {
 
-DescriptionController::DescriptionController(ProgramState& state, DescriptionHost& host,
-                                             QTabWidget* pc2, DescriptionView* view,
-                                             FieldPanes* panes, FullDescriptionWindow* reading,
-                                             ListsController* lists, QWidget* window)
+DescriptionController::DescriptionController(OpenReference& reference,
+                                             const ProgramFolders& folders, PageMarks& marks,
+                                             DescriptionHost& host, QTabWidget* pc2,
+                                             DescriptionView* view, FieldPanes* panes,
+                                             FullDescriptionWindow* reading, ListsController* lists,
+                                             QWidget* window)
     : QObject(window),
-      state_(state),
+      reference_(reference),
+      folders_(folders),
+      marks_(marks),
       host_(host),
       pc2_(pc2),
       view_(view),
@@ -53,16 +58,16 @@ DescriptionController::DescriptionController(ProgramState& state, DescriptionHos
 }
 
 QString DescriptionController::PageFile() const {
-    return QString::fromStdString(state_.programDir + "source.nvg");
+    return QString::fromStdString(folders_.programDir + "source.nvg");
 }
 
 QString DescriptionController::PrintFile() const {
-    return QString::fromStdString(state_.programDir + "NorvelSoftWare.html");
+    return QString::fromStdString(folders_.programDir + "NorvelSoftWare.html");
 }
 
 DataSet* DescriptionController::CurrentSource(bool& fromWork) {
     fromWork = false;
-    Reference& ref = state_.Ref();
+    Reference& ref = reference_.Ref();
     if (!lists_->TreeActive())
         return ref.qMain.Active() && !ref.qMain.IsEmpty() ? &ref.qMain : nullptr;
     const long long id = lists_->CurrentTreeId();
@@ -76,14 +81,14 @@ DataSet* DescriptionController::CurrentSource(bool& fromWork) {
 }
 
 void DescriptionController::gbAllClick() {
-    if (!state_.HasReference())
+    if (!reference_.HasReference())
         return;
     RunReported(window_, [&] {
         bool fromWork = false;
         DataSet* data = CurrentSource(fromWork);
         if (!data && lists_->TreeActive())
             return;  // nothing on screen changes
-        Reference& ref = state_.Ref();
+        Reference& ref = reference_.Ref();
         TDisplayRec rec;
         if (data)
             rec = FillDisplayRec(*data, ref.qIzg, ref.NameColumn());
@@ -104,7 +109,7 @@ void DescriptionController::gbAllClick() {
             case 0: {
                 PageOptions options = Options();
                 if (data) {
-                    options.picturePath = PicturePath(state_.pictDir, data->AsInteger("id"));
+                    options.picturePath = PicturePath(folders_.pictDir, data->AsInteger("id"));
                     AddAnalogues(options, data->AsInteger("id"));
                 }
                 WriteDescriptionPage(PageFile().toStdString(), rec, options);
@@ -177,7 +182,7 @@ DataSet* DescriptionController::PrintSource() {
         return nullptr;
     if (shownId_) {
         // Read apart from the list, whose row stays where the user left it.
-        DataSet& work = state_.Ref().qWork;
+        DataSet& work = reference_.Ref().qWork;
         work.SetSql("select * from b where id=" + std::to_string(*shownId_));
         work.Open();
         if (!work.IsEmpty())
@@ -191,10 +196,10 @@ long long DescriptionController::PreparePrint() {
     DataSet* data = PrintSource();
     if (!data)
         throw Error("nothing to print");
-    Reference& ref = state_.Ref();
+    Reference& ref = reference_.Ref();
     PageOptions options = Options();
     AddAnalogues(options, data->AsInteger("id"));
-    WritePageForCurrentRow(*data, ref.qIzg, ref.NameColumn(), state_.pictDir, options,
+    WritePageForCurrentRow(*data, ref.qIzg, ref.NameColumn(), folders_.pictDir, options,
                            PrintFile().toStdString());
     view_->Navigate(PrintFile());
     return data->AsInteger("id");
@@ -203,7 +208,7 @@ long long DescriptionController::PreparePrint() {
 void DescriptionController::AddAnalogues(PageOptions& options, std::int64_t id) {
     // A look-up of the page: a failure leaves the line out and the page is still shown.
     Quietly("строка аналогов на странице", [&] {
-        Reference& ref = state_.Ref();
+        Reference& ref = reference_.Ref();
         AnalogueList list = AnaloguesOf(ref.Db(), id, ref.NameColumn(), kPageAnalogues);
         options.analoguesTotal = list.total;
         for (Analogue& a : list.items)
@@ -214,8 +219,8 @@ void DescriptionController::AddAnalogues(PageOptions& options, std::int64_t id) 
 PageOptions DescriptionController::Options() const {
     PageOptions options;
     options.sections = PageSections();
-    options.highlightSearchWords = state_.highlightSearchWords;
-    options.highlightForms = state_.highlightForms;
+    options.highlightSearchWords = marks_.highlightSearchWords;
+    options.highlightForms = marks_.highlightForms;
     options.filterText = host_.FilterText().toStdString();
     return options;
 }
@@ -225,38 +230,32 @@ std::vector<CheckEntry> DescriptionController::PageSections() const {
 }
 
 void DescriptionController::miPrintClick() {
-    if (!state_.HasReference())
+    if (!reference_.HasReference())
         return;
     Quietly("подготовка просмотра печати", [&] {
         const long long id = PreparePrint();
-        state_.printRequest = PrintRequest::Preview;
+        marks_.printRequest = PrintRequest::Preview;
         host_.Printed(id);
     });
 }
 
 void DescriptionController::tbPrintClick() {
-    if (!state_.HasReference())
+    if (!reference_.HasReference())
         return;
-    const bool yes =
-        confirmQuickPrint
-            ? confirmQuickPrint()
-            : QMessageBox::question(window_, QStringLiteral("Подтверждение печати"),
-                                    QStringLiteral("Распечатать информацию по текущему препарату?"),
-                                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    if (!yes)
+    if (!host_.ConfirmQuickPrint())
         return;
     Quietly("подготовка быстрой печати", [&] {
         const long long id = PreparePrint();
-        state_.printRequest = PrintRequest::Quick;
+        marks_.printRequest = PrintRequest::Quick;
         host_.Printed(id);
     });
 }
 
 void DescriptionController::wbNavigateComplete2() {
-    const PrintRequest request = state_.printRequest;
+    const PrintRequest request = marks_.printRequest;
     if (request == PrintRequest::None)
         return;
-    state_.printRequest = PrintRequest::None;
+    marks_.printRequest = PrintRequest::None;
     bool noPrinter = false;
     Quietly("печать страницы", [&] {
         if (request == PrintRequest::Preview) {
@@ -281,6 +280,20 @@ void DescriptionController::ShowPageAgain() {
     RunReported(window_, [&] { view_->Navigate(PageFile()); });
     if (shownStatus_)
         host_.ShowStatus(*shownStatus_);
+}
+
+void DescriptionController::ShowAgeWarning(const QString& warning) {
+    static const char* const kOwnText = "orvWarningText";
+    QList<QLabel*> lines = view_->findChildren<QLabel*>();
+    lines += panes_->findChildren<QLabel*>();
+    for (QLabel* line : lines) {
+        if (!line->objectName().startsWith(QStringLiteral("lbWarning")))
+            continue;
+        if (!line->property(kOwnText).isValid())
+            line->setProperty(kOwnText, line->text());
+        const QString own = line->property(kOwnText).toString();
+        line->setText(warning.isEmpty() ? own : warning + QLatin1Char('\n') + own);
+    }
 }
 
 }  // namespace orv::app

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "app/display/field_panes.h"
@@ -20,7 +19,9 @@ struct PageOptions;
 
 namespace orv::app {
 
-struct ProgramState;
+struct OpenReference;
+struct ProgramFolders;
+struct PageMarks;
 class DescriptionView;
 class FullDescriptionWindow;
 class ListsController;
@@ -29,9 +30,10 @@ class DescriptionHost;
 class DescriptionController : public QObject {
     Q_OBJECT
   public:
-    DescriptionController(ProgramState& state, DescriptionHost& host, QTabWidget* pc2,
-                          DescriptionView* view, FieldPanes* panes, FullDescriptionWindow* reading,
-                          ListsController* lists, QWidget* window);
+    DescriptionController(OpenReference& reference, const ProgramFolders& folders, PageMarks& marks,
+                          DescriptionHost& host, QTabWidget* pc2, DescriptionView* view,
+                          FieldPanes* panes, FullDescriptionWindow* reading, ListsController* lists,
+                          QWidget* window);
 
     void SetReadingWindow(FullDescriptionWindow* reading) { reading_ = reading; }
 
@@ -46,6 +48,9 @@ class DescriptionController : public QObject {
     // F2...F8, Shift+F3...Shift+F8: one pane in the reading window.
     void OpenPane(Pane pane);
     void ScrollBy(int dy);
+    // The warning lines over the description and the panes say `warning` first (the reference's
+    // age); empty: their own text only.
+    void ShowAgeWarning(const QString& warning);
 
     void miPrintClick();  // preview
     void tbPrintClick();  // quick print after confirmation
@@ -57,8 +62,6 @@ class DescriptionController : public QObject {
 
     // The section list the page is built with.
     std::vector<CheckEntry> PageSections() const;
-    // A test's answer to the quick print question; unset, the Yes/No message box asks.
-    std::function<bool()> confirmQuickPrint;
 
     static constexpr int kPageAnalogues = 50;  // names the "Аналоги" line lists at most
 
@@ -78,7 +81,9 @@ class DescriptionController : public QObject {
     PageOptions Options() const;
     void AddAnalogues(PageOptions& options, std::int64_t id);
 
-    ProgramState& state_;
+    OpenReference& reference_;
+    const ProgramFolders& folders_;
+    PageMarks& marks_;
     DescriptionHost& host_;
     QTabWidget* pc2_;
     DescriptionView* view_;

@@ -16,6 +16,7 @@ class DescriptionHost {
     virtual void OpenPreparation(long long id) = 0;        // a link on the page was clicked
     virtual void PageShown(long long id) = 0;              // a preparation's description shows
     virtual void Printed(long long id) = 0;                // a preparation went to the printer
+    virtual bool ConfirmQuickPrint() = 0;                  // the question before a quick print
 };
 
 }  // namespace orv::app

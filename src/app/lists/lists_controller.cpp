@@ -182,4 +182,35 @@ void ListsController::ShowListTabQuietly() {
     FollowList();
 }
 
+QFont ListsController::ListFont() const {
+    return gbAll_->font();
+}
+
+void ListsController::SetListFont(const QFont& font) {
+    gbAll_->setFont(font);
+}
+
+QColor ListsController::ListTextColour() const {
+    return gbAll_->palette().color(QPalette::Text);
+}
+
+void ListsController::SetListTextColour(const QColor& colour) {
+    QPalette pal = gbAll_->palette();
+    pal.setColor(QPalette::Text, colour);
+    gbAll_->setPalette(pal);
+}
+
+QColor ListsController::ListColour() const {
+    return gbAll_->ListColour();
+}
+
+void ListsController::SetListColour(const QColor& colour) {
+    gbAll_->SetListColour(colour);
+}
+
+void ListsController::SetListAttached(bool attached) {
+    gbAll_->setVisible(attached);
+    gbAll_->setEnabled(attached);
+}
+
 }  // namespace orv::app

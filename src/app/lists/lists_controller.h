@@ -1,6 +1,8 @@
 #pragma once
 // The left pane's two views and their data sets: which one is active, keeping the views on
 // the data sets' current rows, the tab switch with its synchronisation, and the lazy tree.
+#include <QColor>
+#include <QFont>
 #include <QObject>
 
 class QTabWidget;
@@ -48,6 +50,16 @@ class ListsController : public QObject {
 
     long long CurrentTreeId() const;
     QString CurrentTreeName() const;
+
+    // The list's look, as the settings store it: font, text colour, background.
+    QFont ListFont() const;
+    void SetListFont(const QFont& font);
+    QColor ListTextColour() const;
+    void SetListTextColour(const QColor& colour);
+    QColor ListColour() const;
+    void SetListColour(const QColor& colour);
+    // A packet run detaches the list from qMain while it writes: hidden and disabled till then.
+    void SetListAttached(bool attached);
 
   private:
     void BuildTree();

@@ -17,6 +17,13 @@ RecordCounter::RecordCounter(QLabel* label, QLabel* picture, std::function<int()
     connect(&timer_, &QTimer::timeout, this, &RecordCounter::RecCountTimer);
 }
 
+void RecordCounter::SetPaused(bool paused) {
+    if (paused)
+        timer_.stop();
+    else
+        timer_.start();
+}
+
 void RecordCounter::ShowStartText(int rows, int total) {
     label_->setText(QStringLiteral("Показано: %1 из %2 записей").arg(rows).arg(total));
 }

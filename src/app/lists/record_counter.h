@@ -18,7 +18,9 @@ class RecordCounter : public QObject {
                   std::function<int()> total, QObject* parent = nullptr);
 
     void RecCountTimer();  // one tick
-    QTimer& Timer() { return timer_; }
+    // The poll runs from the reference's opening; a packet run that detaches the list pauses it.
+    void Start() { timer_.start(); }
+    void SetPaused(bool paused);
     // The start-up text, shown until the first tick.
     void ShowStartText(int rows, int total);
 

@@ -113,7 +113,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent, Qt::Tool) {
 
 void AboutWindow::showEvent(QShowEvent* e) {
     version_->setText(QStringLiteral("версия: 3.1"));
-    age_->setText(referenceAge ? referenceAge() : QString());
+    age_->setText(host_ != nullptr ? host_->ReferenceAge() : QString());
     if (parentWidget())
         move(parentWidget()->geometry().center() - rect().center());
     QDialog::showEvent(e);

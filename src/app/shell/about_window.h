@@ -1,7 +1,6 @@
 #pragma once
 // "О программе": picture, titles, version and two links.
 #include <QDialog>
-#include <functional>
 
 class QLabel;
 
@@ -10,13 +9,21 @@ namespace orv::app {
 inline constexpr const char* kProductAddress = "http://www.norvel.ru/orvanta";
 inline constexpr const char* kSupportMail = "support@norvel.ru";
 
+// Where the about box reads the reference's age (the last packet, the last time the server
+// was reached), at each show.
+class AboutHost {
+  public:
+    virtual ~AboutHost() = default;
+    virtual QString ReferenceAge() = 0;
+};
+
 class AboutWindow : public QDialog {
     Q_OBJECT
   public:
     explicit AboutWindow(QWidget* parent = nullptr);
     QString VersionText() const;
-    // The reference's age (last packet, last time the server was reached), read at each show.
-    std::function<QString()> referenceAge;
+    // Without a host the age line stays empty.
+    void SetHost(AboutHost* host) { host_ = host; }
     QString ReferenceAgeText() const;
 
   protected:
@@ -25,6 +32,7 @@ class AboutWindow : public QDialog {
   private:
     QLabel* version_;
     QLabel* age_ = nullptr;
+    AboutHost* host_ = nullptr;
 };
 
 }  // namespace orv::app

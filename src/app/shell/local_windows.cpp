@@ -10,7 +10,6 @@
 #include "app/common/program_state.h"
 #include "app/common/run_reported.h"
 #include "app/display/description_controller.h"
-#include "app/lists/list_views.h"
 #include "app/lists/lists_controller.h"
 #include "app/lists/record_counter.h"
 #include "app/search/extended_search_dialog.h"
@@ -134,15 +133,11 @@ QWidget* LocalWindows::Window() {
 }
 
 void LocalWindows::SetListAttached(bool attached) {
-    main_.gbAll()->setVisible(attached);
-    main_.gbAll()->setEnabled(attached);
+    main_.lists()->SetListAttached(attached);
 }
 
 void LocalWindows::SetRecordCounterPaused(bool paused) {
-    if (paused)
-        main_.counter()->Timer().stop();
-    else
-        main_.counter()->Timer().start();
+    main_.counter()->SetPaused(paused);
 }
 
 void LocalWindows::PacketsChanged(const QStringList& entries, int lastInstalled) {
@@ -199,19 +194,19 @@ void LocalWindows::SaveSettings() {
 }
 
 QFont LocalWindows::ListFont() const {
-    return main_.gbAll()->font();
+    return main_.lists()->ListFont();
 }
 
 void LocalWindows::SetListFont(const QFont& font) {
-    main_.gbAll()->setFont(font);
+    main_.lists()->SetListFont(font);
 }
 
 QColor LocalWindows::ListColor() const {
-    return main_.gbAll()->ListColour();
+    return main_.lists()->ListColour();
 }
 
 void LocalWindows::SetListColor(const QColor& color) {
-    main_.gbAll()->SetListColour(color);
+    main_.lists()->SetListColour(color);
 }
 
 }  // namespace orv::app

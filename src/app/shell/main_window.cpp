@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -165,8 +164,8 @@ void MainWindow::BuildLayout() {
 void MainWindow::WireControllers() {
     lists_ = new ListsController(state_, *this, pc1_, gbAll_, gbGr_, this);
     filter_ = new QuickFilterController(state_, pnFilter_, *this, this);
-    description_ = new DescriptionController(state_, *this, pc2_, descriptionView_, fieldPanes_,
-                                             nullptr, lists_, this);
+    description_ = new DescriptionController(state_, state_, state_, *this, pc2_, descriptionView_,
+                                             fieldPanes_, nullptr, lists_, this);
     counter_ = new RecordCounter(
         pnFilter_->CounterText(), pnFilter_->CounterPicture(),
         [this] {
@@ -182,8 +181,9 @@ void MainWindow::WireControllers() {
     auto showDescription = [this] { description_->gbAllClick(); };
     bookmarks_ = new BookmarksController(state_, *this, this);
     takenTogether_ = new TakenTogether(state_, this);
-    takenTogether_->showStatus = [this](const QString& text) { ShowStatus(text); };
-    takenTogether_->openPreparation = [this](long long id) { OpenPreparation(id); };
+    connect(takenTogether_, &TakenTogether::statusShown, this, &MainWindow::ShowStatus);
+    connect(takenTogether_, &TakenTogether::preparationChosen, this,
+            [this](long long id) { OpenPreparation(id); });
 
     auto* keys = new ListKeyFilter(this);
     keys->Watch(gbAll_);
@@ -218,7 +218,7 @@ void MainWindow::AttachReference() {
     lists_->AttachReference();
     // The start-up list is the whole table: its count is known before its rows are read.
     counter_->ShowStartText(state_.totalPreparations, state_.totalPreparations);
-    counter_->Timer().start();
+    counter_->Start();
 }
 
 void MainWindow::SelectStartPosition() {
@@ -337,6 +337,12 @@ void MainWindow::Printed(long long id) {
     bookmarks_->Printed(id);
 }
 
+bool MainWindow::ConfirmQuickPrint() {
+    bool yes = false;
+    WithShell([&yes](ShellHost& shell) { yes = shell.ConfirmQuickPrint(); });
+    return yes;
+}
+
 QString MainWindow::StatusText() const {
     return sbText_->text();
 }
@@ -406,8 +412,7 @@ void MainWindow::showEvent(QShowEvent* e) {
         FormActivate();
         Quietly("страница первой строки", [&] { description_->gbAllClick(); });
     });
-    if (onFirstShow)
-        onFirstShow();
+    emit firstShown();
     WithShell([](ShellHost& shell) { shell.ArmUpdateCheck(); });
 }
 
@@ -418,12 +423,8 @@ void MainWindow::WithShell(const std::function<void(ShellHost&)>& command) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-    const bool yes = confirmClose ? confirmClose()
-                                  : QMessageBox::question(
-                                        this, QStringLiteral("Подтверждение закрытия"),
-                                        QStringLiteral("Закрыть справочную систему?"),
-                                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    if (!yes) {
+    // Without the program's windows (at the end) there is nothing to ask nor to save.
+    if (shell_ != nullptr && !shell_->ConfirmClose()) {
         e->ignore();
         return;
     }

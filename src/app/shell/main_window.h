@@ -91,8 +91,6 @@ class MainWindow : public QMainWindow,
     // The commands' way there: asserts in debug builds when no host is set, does nothing in
     // release builds.
     void WithShell(const std::function<void(ShellHost&)>& command);
-    std::function<bool()> confirmClose;  // default: the Yes/No question
-    std::function<void()> onFirstShow;   // the splash goes away
 
     // The panes and the controllers, as the commands, the hosts and the tests reach them.
     FilterPanel* pnFilter() const { return pnFilter_; }
@@ -114,6 +112,9 @@ class MainWindow : public QMainWindow,
     BookmarksController* bookmarks() const { return bookmarks_; }
     TakenTogether* takenTogether() const { return takenTogether_; }
     FullDescriptionWindow* reading() const { return reading_; }
+
+  signals:
+    void firstShown();  // FormShow: the splash goes away
 
   protected:
     void showEvent(QShowEvent* e) override;    // FormShow on the first showing
@@ -137,6 +138,7 @@ class MainWindow : public QMainWindow,
     void OpenPreparation(long long id) override;
     void PageShown(long long id) override;
     void Printed(long long id) override;
+    bool ConfirmQuickPrint() override;
 
     void BuildLayout();
     void WireControllers();

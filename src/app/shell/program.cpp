@@ -22,6 +22,7 @@
 #include "app/shell/application.h"
 #include "app/shell/local_windows.h"
 #include "app/shell/main_partner_host.h"
+#include "app/shell/main_update_host.h"
 #include "app/shell/main_window.h"
 #include "app/shell/message_box_width.h"
 #include "app/shell/single_instance.h"
@@ -51,8 +52,10 @@ ProgramWindows::ProgramWindows(ProgramState& state) : state_(state) {
     local = std::make_unique<LocalWindows>(state, *main, *settings);
     SettingsTarget* target = &local->Target();
     main->SetSectionSource(target);
-    inet = std::make_unique<InternetUpdate>(state, *main, *target, *yon, *local);
-    about->referenceAge = [this] { return inet->ReferenceAgeText(); };
+    updateHost = std::make_unique<MainUpdateHost>(*main, *local);
+    // The update reads the reference, the folders, the packet numbers and the run mode.
+    inet = std::make_unique<InternetUpdate>(state, state, state, state, *updateHost, *target, *yon);
+    about->SetHost(this);
     partnerHost = std::make_unique<MainPartnerHost>(*main);
     partner = new PartnerController(*partnerHost, main.get());
     main->SetShellHost(this);
@@ -94,6 +97,22 @@ void ProgramWindows::SaveSettings() {
         state_.settings->SaveSettings(local->Target());
 }
 
+bool ProgramWindows::ConfirmClose() {
+    return QMessageBox::question(main.get(), QStringLiteral("Подтверждение закрытия"),
+                                 QStringLiteral("Закрыть справочную систему?"),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool ProgramWindows::ConfirmQuickPrint() {
+    return QMessageBox::question(main.get(), QStringLiteral("Подтверждение печати"),
+                                 QStringLiteral("Распечатать информацию по текущему препарату?"),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString ProgramWindows::ReferenceAge() {
+    return inet ? inet->ReferenceAgeText() : QString();
+}
+
 ProgramWindows::~ProgramWindows() {
     // Each part goes before what it points at, and nothing is left pointing at a part that is
     // gone: the partner link first (its host goes next), then the main window's ways into the
@@ -105,7 +124,9 @@ ProgramWindows::~ProgramWindows() {
     partnerHost.reset();
     main->SetShellHost(nullptr);
     main->SetSectionSource(nullptr);
+    about->SetHost(nullptr);
     inet.reset();
+    updateHost.reset();
     local.reset();
     settings.reset();
     main.reset();
@@ -268,7 +289,7 @@ int RunProgram(int argc, char** argv) {
     try {
         ProgramWindows windows(state);
         MainWindow& main = *windows.main;
-        main.onFirstShow = [&splash] { splash.reset(); };
+        QObject::connect(&main, &MainWindow::firstShown, &main, [&splash] { splash.reset(); });
         state.background = options.background;
         if (state.background) {
             backgroundDir = ProgramDir();

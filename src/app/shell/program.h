@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/shell/about_window.h"
 #include "app/shell/shell_host.h"
 
 class QApplication;
@@ -18,16 +19,16 @@ class MainWindow;
 class SplashWindow;
 class FullDescriptionWindow;
 class YesNoDialog;
-class AboutWindow;
 class WindowSettings;
 class LocalWindows;
 class PartnerHost;
 class PartnerController;
 class InternetUpdate;
+class MainUpdateHost;
 
 // Every window of the program, created once, in a fixed order, living until the end; the
 // main window's way to the others.
-struct ProgramWindows : ShellHost {
+struct ProgramWindows : ShellHost, AboutHost {
     explicit ProgramWindows(ProgramState& state);
     ~ProgramWindows() override;
     ProgramWindows(const ProgramWindows&) = delete;
@@ -41,14 +42,18 @@ struct ProgramWindows : ShellHost {
     void ArmUpdateCheck() override;
     int Checkup() override;
     void SaveSettings() override;
+    bool ConfirmClose() override;
+    bool ConfirmQuickPrint() override;
+    QString ReferenceAge() override;
 
     std::unique_ptr<MainWindow> main;
     FullDescriptionWindow* fullDescr;  // owned by main
     YesNoDialog* yon;
     AboutWindow* about;
-    std::unique_ptr<WindowSettings> settings;  // the controls holding the user's settings
-    std::unique_ptr<LocalWindows> local;       // extended search, settings dialog, packets
-    std::unique_ptr<InternetUpdate> inet;      // start-up check, update and download windows
+    std::unique_ptr<WindowSettings> settings;    // the controls holding the user's settings
+    std::unique_ptr<LocalWindows> local;         // extended search, settings dialog, packets
+    std::unique_ptr<MainUpdateHost> updateHost;  // the update's way to main and local windows
+    std::unique_ptr<InternetUpdate> inet;        // start-up check, update and download windows
     std::unique_ptr<PartnerHost> partnerHost;
     PartnerController* partner;  // owned by main; listens once the program runs
 

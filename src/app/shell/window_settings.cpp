@@ -8,7 +8,7 @@
 
 #include "app/common/readable_colour.h"
 #include "app/display/full_description_window.h"
-#include "app/lists/list_views.h"
+#include "app/lists/lists_controller.h"
 #include "app/shell/main_window.h"
 
 namespace orv::app {
@@ -95,7 +95,7 @@ std::int32_t WindowSettings::Integer(IntControl control) const {
         case IntControl::LeftPanelWidth:
             return main_.LeftPaneWidth();
         case IntControl::ListColor:
-            return Remembered(kListColour, main_.gbAll()->ListColour(), 15532029);
+            return Remembered(kListColour, main_.lists()->ListColour(), 15532029);
         case IntControl::ListWidth:
             return held_.Integer(control);
     }
@@ -116,8 +116,8 @@ void WindowSettings::SetInteger(IntControl control, std::int32_t value) {
             main_.SetLeftPaneWidth(value);
             break;
         case IntControl::ListColor:
-            main_.gbAll()->SetListColour(ColourFromStored(value));
-            colours_[kListColour] = {value, main_.gbAll()->ListColour()};
+            main_.lists()->SetListColour(ColourFromStored(value));
+            colours_[kListColour] = {value, main_.lists()->ListColour()};
             break;
         case IntControl::ListWidth:
             held_.SetInteger(control, value);
@@ -127,9 +127,8 @@ void WindowSettings::SetInteger(IntControl control, std::int32_t value) {
 
 FontSpec WindowSettings::Font(FontControl control) const {
     if (control == FontControl::ListFont)
-        return SpecFromFont(
-            main_.gbAll()->font(),
-            Remembered(kListText, main_.gbAll()->palette().color(QPalette::Text), 0));
+        return SpecFromFont(main_.lists()->ListFont(),
+                            Remembered(kListText, main_.lists()->ListTextColour(), 0));
     return SpecFromFont(
         reading_.TextFont(),
         Remembered(kReadingText, reading_.TextPane()->palette().color(QPalette::Text),
@@ -141,15 +140,19 @@ void WindowSettings::SetFont(FontControl control, const FontSpec& font) {
     // Stored text colours (the desktop's text colour among them) are made to read on the
     // background they are shown on.
     if (control == FontControl::ListFont)
-        colour = ReadableOn(colour, main_.gbAll()->ListColour());
+        colour = ReadableOn(colour, main_.lists()->ListColour());
     else
         colour = ReadableOn(colour, reading_.TextColour());
-    QWidget* widget = control == FontControl::ListFont ? static_cast<QWidget*>(main_.gbAll())
-                                                       : static_cast<QWidget*>(reading_.TextPane());
-    widget->setFont(FontFromSpec(font));
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::Text, colour);
-    widget->setPalette(pal);
+    if (control == FontControl::ListFont) {
+        main_.lists()->SetListFont(FontFromSpec(font));
+        main_.lists()->SetListTextColour(colour);
+    } else {
+        QWidget* pane = reading_.TextPane();
+        pane->setFont(FontFromSpec(font));
+        QPalette pal = pane->palette();
+        pal.setColor(QPalette::Text, colour);
+        pane->setPalette(pal);
+    }
     colours_[control == FontControl::ListFont ? kListText : kReadingText] = {font.color, colour};
 }
 

@@ -10,16 +10,15 @@
 
 namespace orv::app {
 
-TakenTogether::TakenTogether(ProgramState& state, QWidget* window)
-    : QObject(window), state_(state), window_(window) {}
+TakenTogether::TakenTogether(OpenReference& reference, QWidget* window)
+    : QObject(window), reference_(reference), window_(window) {}
 
 void TakenTogether::Status(const QString& text) {
-    if (showStatus)
-        showStatus(text);
+    emit statusShown(text);
 }
 
 void TakenTogether::AddShown() {
-    if (shown_ <= 0 || !state_.HasReference())
+    if (shown_ <= 0 || !reference_.HasReference())
         return;
     Add(shown_);
 }
@@ -27,7 +26,7 @@ void TakenTogether::AddShown() {
 void TakenTogether::Add(long long id) {
     QString name;
     try {
-        name = QString::fromStdString(LoadTakenPreparation(state_.Ref(), id).name);
+        name = QString::fromStdString(LoadTakenPreparation(reference_.Ref(), id).name);
     } catch (const Error&) {
         return;  // the preparation is gone
     }
@@ -61,13 +60,13 @@ void TakenTogether::Remove(std::size_t index) {
 
 TakenTogether::Report TakenTogether::BuildReport() {
     Report r;
-    if (!state_.HasReference())
+    if (!reference_.HasReference())
         return r;
     std::vector<TakenPreparation> set;
     std::vector<long long> kept;
     for (long long id : ids_) {
         try {
-            set.push_back(LoadTakenPreparation(state_.Ref(), id));
+            set.push_back(LoadTakenPreparation(reference_.Ref(), id));
             kept.push_back(id);
         } catch (const Error&) {
             // Deleted by an update since it was added: it leaves the set.
@@ -89,8 +88,8 @@ TakenTogether::Report TakenTogether::BuildReport() {
 
 void TakenTogether::OpenWindow() {
     TakenTogetherWindow window(*this, window_);
-    if (window.exec() == QDialog::Accepted && window.Chosen() && openPreparation)
-        openPreparation(*window.Chosen());
+    if (window.exec() == QDialog::Accepted && window.Chosen())
+        emit preparationChosen(*window.Chosen());
 }
 
 }  // namespace orv::app

@@ -4,22 +4,18 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <vector>
 
 class QWidget;
 
 namespace orv::app {
 
-struct ProgramState;
+struct OpenReference;
 
 class TakenTogether : public QObject {
     Q_OBJECT
   public:
-    TakenTogether(ProgramState& state, QWidget* window);
-
-    std::function<void(const QString&)> showStatus;
-    std::function<void(long long)> openPreparation;  // one preparation in the list, shown
+    TakenTogether(OpenReference& reference, QWidget* window);
 
     // The description of `id` is on screen.
     void PageShown(long long id) { shown_ = id; }
@@ -39,10 +35,14 @@ class TakenTogether : public QObject {
     };
     Report BuildReport();
 
+  signals:
+    void statusShown(const QString& text);
+    void preparationChosen(long long id);  // one preparation in the list, shown
+
   private:
     void Status(const QString& text);
 
-    ProgramState& state_;
+    OpenReference& reference_;
     QWidget* window_;
     long long shown_ = 0;
     std::vector<long long> ids_;

@@ -21,21 +21,23 @@ DownloadWindow::DownloadWindow(QWidget* parent)
     setObjectName(QStringLiteral("Download"));
     setWindowTitle(Q(kDownloadCaption));
     setFixedSize(380, 120);
-    GroupBox1 = new QGroupBox(QStringLiteral("Скачано"), this);
-    ProgressBar1 = new QProgressBar(GroupBox1);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    auto* g = new QVBoxLayout(GroupBox1);
-    g->addWidget(ProgressBar1);
-    Button1 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
+    progressGroup_ = new QGroupBox(QStringLiteral("Скачано"), this);
+    progressGroup_->setObjectName(QStringLiteral("GroupBox1"));
+    progressBar_ = new QProgressBar(progressGroup_);
+    progressBar_->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    auto* g = new QVBoxLayout(progressGroup_);
+    g->addWidget(progressBar_);
+    cancelButton_ = new QPushButton(QStringLiteral("Отмена"), this);
+    cancelButton_->setObjectName(QStringLiteral("Button1"));
+    cancelButton_->setAutoDefault(false);
     auto* v = new QVBoxLayout(this);
-    v->addWidget(GroupBox1);
-    v->addWidget(Button1, 0, Qt::AlignRight);
+    v->addWidget(progressGroup_);
+    v->addWidget(cancelButton_, 0, Qt::AlignRight);
     Timer1.setInterval(10);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
 DownloadWindow::~DownloadWindow() = default;
@@ -45,8 +47,8 @@ void DownloadWindow::DownloadFile(const DownloadRequest& request) {
     error_.clear();
     download_ = std::make_unique<PacketDownload>(request);
     running_ = true;
-    GroupBox1->setTitle(QString::fromStdString(download_->ProgressText()));
-    ProgressBar1->setValue(0);
+    progressGroup_->setTitle(QString::fromStdString(download_->ProgressText()));
+    progressBar_->setValue(0);
     Timer1.start();
 }
 
@@ -79,9 +81,9 @@ void DownloadWindow::Timer1Timer() {
         return;
     }
     const PacketDownload::State state = download_->Pump();
-    GroupBox1->setTitle(QString::fromStdString(download_->ProgressText()));
+    progressGroup_->setTitle(QString::fromStdString(download_->ProgressText()));
     // Without a known size the bar cannot tell anything; it stays empty.
-    ProgressBar1->setValue(std::clamp(download_->Percent(), 0, 100));
+    progressBar_->setValue(std::clamp(download_->Percent(), 0, 100));
     if (state == PacketDownload::State::Running)
         return;
     if (state == PacketDownload::State::Failed)

@@ -37,9 +37,6 @@ class DownloadWindow : public QDialog {
     const PacketDownload* Last() const { return download_.get(); }
     bool Running() const { return running_; }
 
-    QGroupBox* GroupBox1 = nullptr;  // "Скачано: ..."
-    QProgressBar* ProgressBar1 = nullptr;
-    QPushButton* Button1 = nullptr;  // "Отмена"
     QTimer Timer1;
 
   signals:
@@ -49,6 +46,11 @@ class DownloadWindow : public QDialog {
     void reject() override;  // Esc asks as "Отмена" does
 
   private:
+    // The parts; their objectNames are the component names (tests find them so).
+    QGroupBox* progressGroup_ = nullptr;  // "Скачано: ..."
+    QProgressBar* progressBar_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;  // "Отмена"
+
     void Timer1Timer();
     void Button1Click();
     void End();

@@ -70,13 +70,14 @@ ProxySettings ProxyFromSettings(const SettingsTarget& settings) {
     return p;
 }
 
-InetUpdateWindow::InetUpdateWindow(ProgramState& state, const SettingsTarget& settings,
-                                   DownloadWindow& download, YesNoDialog& yon,
-                                   PacketInstaller& installer, InetUpdateHost* host,
-                                   QWidget* parent)
+InetUpdateWindow::InetUpdateWindow(OpenReference& reference, const RunMode& mode,
+                                   const SettingsTarget& settings, DownloadWindow& download,
+                                   YesNoDialog& yon, PacketInstaller& installer,
+                                   InetUpdateHost* host, QWidget* parent)
     // Not "stay on top": the download, yes/no and engine windows it opens must come above it.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      state_(state),
+      reference_(reference),
+      mode_(mode),
       settings_(settings),
       download_(download),
       yon_(yon),
@@ -87,44 +88,48 @@ InetUpdateWindow::InetUpdateWindow(ProgramState& state, const SettingsTarget& se
     setMinimumSize(402, 186);
     resize(480, 300);
 
-    lv = new QTreeWidget(this);
-    lv->setObjectName(QStringLiteral("lv"));
-    lv->setColumnCount(3);
-    lv->setHeaderLabels(
+    packetList_ = new QTreeWidget(this);
+    packetList_->setObjectName(QStringLiteral("lv"));
+    packetList_->setColumnCount(3);
+    packetList_->setHeaderLabels(
         {QStringLiteral("№ пакета"), QStringLiteral("Размер, байт"), QStringLiteral("Статус")});
-    lv->setRootIsDecorated(false);
-    lv->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lv->header()->setStretchLastSection(true);
+    packetList_->setRootIsDecorated(false);
+    packetList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    packetList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    packetList_->header()->setStretchLastSection(true);
 
-    Button1 = new QPushButton(QStringLiteral("Пометить все"), this);
-    Button4 = new QPushButton(QStringLiteral("Скачать и обновить..."), this);
-    Button5 = new QPushButton(QStringLiteral("Закрыть"), this);
-    for (QPushButton* b : {Button1, Button4, Button5})
+    markAllButton_ = new QPushButton(QStringLiteral("Пометить все"), this);
+    downloadButton_ = new QPushButton(QStringLiteral("Скачать и обновить..."), this);
+    closeButton_ = new QPushButton(QStringLiteral("Закрыть"), this);
+    for (QPushButton* b : {markAllButton_, downloadButton_, closeButton_})
         b->setAutoDefault(false);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button4->setObjectName(QStringLiteral("Button4"));
-    Button5->setObjectName(QStringLiteral("Button5"));
+    markAllButton_->setObjectName(QStringLiteral("Button1"));
+    downloadButton_->setObjectName(QStringLiteral("Button4"));
+    closeButton_->setObjectName(QStringLiteral("Button5"));
     auto* right = new QVBoxLayout;
-    right->addWidget(Button1);
-    right->addWidget(Button4);
+    right->addWidget(markAllButton_);
+    right->addWidget(downloadButton_);
     right->addStretch(1);
-    right->addWidget(Button5);
+    right->addWidget(closeButton_);
     auto* top = new QHBoxLayout;
-    top->addWidget(lv, 1);
+    top->addWidget(packetList_, 1);
     top->addLayout(right);
 
-    sb = new QStatusBar(this);
-    sb->setSizeGripEnabled(false);
-    sbPanel0 = new QLabel(sb);
-    sbPanel1 = new QLabel(sb);
-    sbPanel1->setFixedWidth(100);
-    sb->addWidget(sbPanel0, 1);
-    sb->addPermanentWidget(sbPanel1);
+    statusBar_ = new QStatusBar(this);
+
+    statusBar_->setObjectName(QStringLiteral("sb"));
+    statusBar_->setSizeGripEnabled(false);
+    statusText_ = new QLabel(statusBar_);
+    statusText_->setObjectName(QStringLiteral("sbPanel0"));
+    statusRight_ = new QLabel(statusBar_);
+    statusRight_->setObjectName(QStringLiteral("sbPanel1"));
+    statusRight_->setFixedWidth(100);
+    statusBar_->addWidget(statusText_, 1);
+    statusBar_->addPermanentWidget(statusRight_);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(6, 6, 6, 0);
     v->addLayout(top, 1);
-    v->addWidget(sb);
+    v->addWidget(statusBar_);
 
     // N1: Esc sets the abort flag (a list request still running stops at its next report).
     auto* N1 = new QAction(this);
@@ -135,16 +140,17 @@ InetUpdateWindow::InetUpdateWindow(ProgramState& state, const SettingsTarget& se
     Timer1.setInterval(100);
     Timer1.setSingleShot(true);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-    connect(Button5, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+    connect(markAllButton_, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(downloadButton_, &QPushButton::clicked, this, [this] { Button4Click(); });
+    connect(closeButton_, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     // A check box clicked (or set) is a packet chosen or left out of the next run.
-    connect(lv, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        const int row = lv->indexOfTopLevelItem(item);
-        if (showing_ || column != 0 || row < 0)
-            return;
-        run_.SetMarked(static_cast<std::size_t>(row), item->checkState(0) == Qt::Checked);
-    });
+    connect(packetList_, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item, int column) {
+                const int row = packetList_->indexOfTopLevelItem(item);
+                if (showing_ || column != 0 || row < 0)
+                    return;
+                run_.SetMarked(static_cast<std::size_t>(row), item->checkState(0) == Qt::Checked);
+            });
 }
 
 void InetUpdateWindow::ReportError(const QString& text) {
@@ -176,7 +182,7 @@ bool InetUpdateWindow::BeginSession(bool unseen) {
     unseen_ = unseen;
     try {
         // Another process updating the same reference (orvanta-cli update) goes first.
-        lock_ = HoldUpdateLock(state_.Ref().Dir());
+        lock_ = HoldUpdateLock(reference_.Ref().Dir());
     } catch (const std::exception& e) {
         session_ = false;
         ReportError(QString::fromUtf8(e.what()));
@@ -212,16 +218,16 @@ void InetUpdateWindow::hideEvent(QHideEvent* e) {
 
 void InetUpdateWindow::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
-    sbPanel0->setFixedWidth(std::max(sb->width() - 100, 0));
+    statusText_->setFixedWidth(std::max(statusBar_->width() - 100, 0));
 }
 
 void InetUpdateWindow::FormShow() {
     installer_.CheckUpdateFiles();
     abort_ = false;
     Timer1.start();
-    Button1->setEnabled(true);
-    Button4->setEnabled(true);
-    Button5->setText(QStringLiteral("Закрыть"));
+    markAllButton_->setEnabled(true);
+    downloadButton_->setEnabled(true);
+    closeButton_->setText(QStringLiteral("Закрыть"));
     ListPackets({});
 }
 
@@ -231,8 +237,8 @@ void InetUpdateWindow::reject() {
 }
 
 void InetUpdateWindow::Status(const QString& text) {
-    sbPanel0->setText(text);
-    sb->repaint();
+    statusText_->setText(text);
+    statusBar_->repaint();
     if (host_ != nullptr)
         host_->ProgressLine(text);
 }
@@ -240,10 +246,10 @@ void InetUpdateWindow::Status(const QString& text) {
 void InetUpdateWindow::ListPackets(const std::vector<ServerPacket>& list) {
     run_.Reset(list);
     const QScopedValueRollback<bool> showing(showing_, true);
-    lv->clear();
+    packetList_->clear();
     for (std::size_t i = 0; i < run_.Size(); ++i) {
         const ServerPacket& p = run_.At(i).listed;
-        auto* item = new QTreeWidgetItem(lv);
+        auto* item = new QTreeWidgetItem(packetList_);
         item->setText(0, QString::number(p.number));
         item->setText(1, Q(p.sizeText));
         item->setText(2, p.installed ? Q(kStatusInstalled) : QString());
@@ -255,7 +261,7 @@ void InetUpdateWindow::ListPackets(const std::vector<ServerPacket>& list) {
 void InetUpdateWindow::ShowMarks() {
     const QScopedValueRollback<bool> showing(showing_, true);
     for (std::size_t i = 0; i < run_.Size(); ++i)
-        lv->topLevelItem(static_cast<int>(i))
+        packetList_->topLevelItem(static_cast<int>(i))
             ->setCheckState(0, run_.At(i).marked ? Qt::Checked : Qt::Unchecked);
 }
 
@@ -264,27 +270,27 @@ void InetUpdateWindow::Timer1Timer() {
     if (UpdateServerAddress().empty()) {
         // Nobody named a server: say so where the list would be, and ask nobody.
         Status(Q(kNoServerStatus));
-        sbPanel0->setToolTip(Q(kNoServerSet));
-        Button1->setEnabled(false);
-        Button4->setEnabled(false);
+        statusText_->setToolTip(Q(kNoServerSet));
+        markAllButton_->setEnabled(false);
+        downloadButton_->setEnabled(false);
         return;
     }
-    sbPanel0->setToolTip(QString());
+    statusText_->setToolTip(QString());
     Status(Q(kStatusChecking));
     WaitCursor wait;
     requesting_ = true;
-    Button1->setEnabled(false);
-    Button4->setEnabled(false);
-    Button5->setEnabled(false);
+    markAllButton_->setEnabled(false);
+    downloadButton_->setEnabled(false);
+    closeButton_->setEnabled(false);
     bool failed = false;
     QString badAnswer;
     try {
-        Reference& ref = state_.Ref();
+        Reference& ref = reference_.Ref();
         ListRequest request;
         request.url = UpdateServerAddress() + ListRequestPath(ClientIdentifier(ref.Db()));
         request.proxy = ProxyFromSettings(settings_);
         request.onProgress = [this](std::int64_t received) {
-            sbPanel1->setText(Q(ListProgressText(received, expectedSize_)));
+            statusRight_->setText(Q(ListProgressText(received, expectedSize_)));
             // Keeps the window painted and lets Esc set the abort flag.
             QApplication::processEvents();
             if (abort_ || StopSignal() != 0) {
@@ -316,10 +322,10 @@ void InetUpdateWindow::Timer1Timer() {
         badAnswer = QString::fromUtf8(e.what());
     }
     requesting_ = false;
-    sbPanel1->clear();
-    Button1->setEnabled(true);
-    Button4->setEnabled(true);
-    Button5->setEnabled(true);
+    statusRight_->clear();
+    markAllButton_->setEnabled(true);
+    downloadButton_->setEnabled(true);
+    closeButton_->setEnabled(true);
     if ((failed || !badAnswer.isEmpty()) && unseen_)
         EndSession();
     if (failed) {
@@ -336,7 +342,7 @@ void InetUpdateWindow::Timer1Timer() {
             QDialog::reject();
         return;
     }
-    if (state_.Unattended())
+    if (mode_.Unattended())
         Button4Click();
 }
 
@@ -352,7 +358,7 @@ void InetUpdateWindow::Button4Click() {
         DownloadAndInstallMarked();
     } catch (const AlreadyReported&) {
         EndUnseenSession();
-        if (state_.Unattended() && host_ != nullptr)
+        if (mode_.Unattended() && host_ != nullptr)
             host_->InstallEnded();
         return;
     } catch (const std::exception& e) {
@@ -370,7 +376,7 @@ void InetUpdateWindow::DownloadAndInstallMarked() {
     WaitCursor wait;
     download_.ClearCancelled();
     run_.BeginRun();
-    const Source source{UpdateServerAddress(), ClientIdentifier(state_.Ref().Db())};
+    const Source source{UpdateServerAddress(), ClientIdentifier(reference_.Ref().Db())};
     // Every marked packet is fetched first, each in its own showing of the download window;
     // the installs follow, one by one.
     for (std::size_t i = 0; i < run_.Size(); ++i) {
@@ -401,7 +407,7 @@ void InetUpdateWindow::FetchPacket(std::size_t i, const Source& source) {
     repaint();
     const int number = run_.At(i).listed.number;
     expectedSize_ = run_.At(i).listed.size;
-    const std::string path = PacketFilePath(state_.Ref().Dir(), number);
+    const std::string path = PacketFilePath(reference_.Ref().Dir(), number);
     if (FileExists(path))
         SetDamagedCopyAside(path, number);
     if (FileExists(path) && InstallCopyOnDisk(number))
@@ -418,12 +424,12 @@ void InetUpdateWindow::SetDamagedCopyAside(const std::string& path, int number) 
     orv::SetDamagedPacketAside(path);
     const QString damaged = Q(DamagedPacketNote(number, damage));
     Status(damaged);
-    if (!state_.Unattended())
+    if (!mode_.Unattended())
         QMessageBox::warning(this, Q(kInetUpdateCaption), damaged);
 }
 
 bool InetUpdateWindow::InstallCopyOnDisk(int number) {
-    if (state_.Unattended())
+    if (mode_.Unattended())
         return true;
     yon_.SetMessage(Q(AlreadyDownloadedText(number)), Q(kInstallNowQuestion));
     return yon_.Ask() == 1;
@@ -444,7 +450,7 @@ DownloadRequest InetUpdateWindow::PacketRequest(const Source& source, int number
     DownloadRequest request;
     request.object = PacketRequestPath(source.client, number);
     request.url = source.server + request.object;
-    request.tempFile = state_.Ref().FilePath("upd.pckt");
+    request.tempFile = reference_.Ref().FilePath("upd.pckt");
     request.finalFile = path;
     request.expectedSize = expectedSize_;
     request.packet = number;
@@ -460,7 +466,7 @@ void InetUpdateWindow::Download(std::size_t i, const Source& source, const std::
     download_.setWindowTitle(Q(DownloadWindowCaption(number)));
     try {
         download_.DownloadFile(request);
-        download_.Wait(state_.Unattended());
+        download_.Wait(mode_.Unattended());
     } catch (const std::exception&) {
         // The packets fetched before the failing one are still installed.
         run_.DownloadFailed(i);
@@ -482,7 +488,7 @@ void InetUpdateWindow::EndUnseenSession() {
 }
 
 void InetUpdateWindow::FinishRun() {
-    if (state_.Unattended()) {
+    if (mode_.Unattended()) {
         if (host_ != nullptr)
             host_->EndProgram();
         return;
@@ -496,7 +502,7 @@ int InetUpdateWindow::NewestListed() const {
 }
 
 void InetUpdateWindow::ApplyPackets() {
-    const std::string dir = state_.Ref().Dir();
+    const std::string dir = reference_.Ref().Dir();
     for (const std::size_t i : run_.ToInstall()) {
         const int number = run_.At(i).listed.number;
         Status(Q(InstallingStatus(number)));

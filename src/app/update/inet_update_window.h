@@ -24,7 +24,8 @@ struct DownloadRequest;
 
 namespace orv::app {
 
-struct ProgramState;
+struct OpenReference;
+struct RunMode;
 class DownloadWindow;
 class YesNoDialog;
 class PacketInstaller;
@@ -36,9 +37,9 @@ ProxySettings ProxyFromSettings(const SettingsTarget& settings);
 class InetUpdateWindow : public QDialog {
     Q_OBJECT
   public:
-    InetUpdateWindow(ProgramState& state, const SettingsTarget& settings, DownloadWindow& download,
-                     YesNoDialog& yon, PacketInstaller& installer, InetUpdateHost* host,
-                     QWidget* parent = nullptr);
+    InetUpdateWindow(OpenReference& reference, const RunMode& mode, const SettingsTarget& settings,
+                     DownloadWindow& download, YesNoDialog& yon, PacketInstaller& installer,
+                     InetUpdateHost* host, QWidget* parent = nullptr);
 
     // Background: the show handler without a window; the list request, the download and
     // install and the end follow on their own. While a run is under way (unseen or shown) a
@@ -55,14 +56,6 @@ class InetUpdateWindow : public QDialog {
     void Button4Click();  // "Скачать и обновить..."
     void ApplyPackets();
 
-    // Column 0 of an item: packet number, checked when marked.
-    QTreeWidget* lv = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button4 = nullptr;
-    QPushButton* Button5 = nullptr;
-    QStatusBar* sb = nullptr;
-    QLabel* sbPanel0 = nullptr;
-    QLabel* sbPanel1 = nullptr;
     QTimer Timer1;
 
   public slots:
@@ -74,6 +67,15 @@ class InetUpdateWindow : public QDialog {
     void resizeEvent(QResizeEvent* e) override;  // sbResize
 
   private:
+    // The parts; their objectNames are the component names (tests find them so).
+    QTreeWidget* packetList_ = nullptr;      // column 0: packet number, checked when marked
+    QPushButton* markAllButton_ = nullptr;   // "Пометить все"
+    QPushButton* downloadButton_ = nullptr;  // "Скачать и обновить..."
+    QPushButton* closeButton_ = nullptr;     // "Закрыть"
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* statusText_ = nullptr;
+    QLabel* statusRight_ = nullptr;
+
     void Status(const QString& text);
     // The list's rows and check boxes from run_.
     void ListPackets(const std::vector<ServerPacket>& list);
@@ -102,7 +104,8 @@ class InetUpdateWindow : public QDialog {
     void ReportError(const QString& text);
     void ReportConnectionError(const QString& text);
 
-    ProgramState& state_;
+    OpenReference& reference_;
+    const RunMode& mode_;
     const SettingsTarget& settings_;
     DownloadWindow& download_;
     YesNoDialog& yon_;

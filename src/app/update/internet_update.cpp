@@ -1,7 +1,6 @@
 #include "app/update/internet_update.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QTimer>
@@ -12,12 +11,11 @@
 #include "app/common/error_box.h"
 #include "app/common/program_state.h"
 #include "app/common/update_hand_over.h"
-#include "app/shell/local_windows.h"
-#include "app/shell/main_window.h"
 #include "app/update/background_tray.h"
 #include "app/update/download_window.h"
 #include "app/update/engine_installer.h"
 #include "app/update/inet_update_window.h"
+#include "app/update/internet_update_host.h"
 #include "app/update/packet_run_window.h"
 #include "app/update/update_check.h"
 #include "app/update/update_texts.h"
@@ -32,19 +30,26 @@
 
 namespace orv::app {
 
-InternetUpdate::InternetUpdate(ProgramState& state, MainWindow& main,
-                               const SettingsTarget& settings, YesNoDialog& yon,
-                               LocalWindows& local)
-    : state_(state), main_(main), settings_(settings), local_(local) {
-    installer_ = std::make_unique<EngineInstaller>(local, *local.engine);
-    local.SetRunHost(this);
-    download = new DownloadWindow(&main);
-    window = new InetUpdateWindow(state, settings, *download, yon, *installer_, this, &main);
-    check = new UpdateCheck(state, settings, this, &main);
-    check->dialogParent = &main;
-    idlePoll_ = new QTimer(&main);
+InternetUpdate::InternetUpdate(OpenReference& reference, const ProgramFolders& folders,
+                               PacketNumbers& numbers, RunMode& mode, InternetUpdateHost& host,
+                               const SettingsTarget& settings, YesNoDialog& yon)
+    : reference_(reference),
+      folders_(folders),
+      numbers_(numbers),
+      mode_(mode),
+      host_(host),
+      settings_(settings) {
+    QWidget* main = host.Window();
+    installer_ = std::make_unique<EngineInstaller>(host.PacketHost(), host.Engine());
+    host.LinkRunHost(this);
+    download = new DownloadWindow(main);
+    window =
+        new InetUpdateWindow(reference, mode, settings, *download, yon, *installer_, this, main);
+    check = new UpdateCheck(reference, mode, numbers, settings, this, main);
+    check->dialogParent = main;
+    idlePoll_ = new QTimer(main);
     idlePoll_->setInterval(200);
-    QObject::connect(idlePoll_, &QTimer::timeout, &main, [this] {
+    QObject::connect(idlePoll_, &QTimer::timeout, main, [this] {
         if (!Idle())
             return;
         idlePoll_->stop();
@@ -53,19 +58,19 @@ InternetUpdate::InternetUpdate(ProgramState& state, MainWindow& main,
         else if (checkPending_)
             PeriodicCheck();
     });
-    periodic_ = new QTimer(&main);
-    QObject::connect(periodic_, &QTimer::timeout, &main, [this] { PeriodicCheck(); });
+    periodic_ = new QTimer(main);
+    QObject::connect(periodic_, &QTimer::timeout, main, [this] { PeriodicCheck(); });
 }
 
 void InternetUpdate::ShowStatus(const QString& text) {
-    main_.ShowStatus(text);
+    host_.ShowStatus(text);
 }
 
 void InternetUpdate::ProgressLine(const QString& text) {
     if (tray)
         tray->Progress(text);
-    if (state_.handedRun)
-        main_.ShowStatus(text);
+    if (mode_.handedRun)
+        host_.ShowStatus(text);
     Log(text.toStdString());
 }
 
@@ -74,11 +79,11 @@ void InternetUpdate::ReportError(const QString& text) {
 }
 
 void InternetUpdate::ReportConnectionError(const QString& text) {
-    if (state_.handedRun) {
+    if (mode_.handedRun) {
         Report(text);
         return;
     }
-    if (state_.background && ((tray && !tray->HasTray()) || StopSignal() != 0)) {
+    if (mode_.background && ((tray && !tray->HasTray()) || StopSignal() != 0)) {
         Report(text);
         return;
     }
@@ -92,7 +97,7 @@ void InternetUpdate::EndProgram() {
 
 void InternetUpdate::InstallEnded() {
     // A failed line has already ended it with its message; a stop by the user ends it here.
-    if (state_.handedRun && !handedEnding_) {
+    if (mode_.handedRun && !handedEnding_) {
         Log(kUpdateStopped);
         EndHanded(1, kUpdateStopped);
     }
@@ -114,7 +119,7 @@ void InternetUpdate::RunUnseen() {
 }
 
 void InternetUpdate::OpenSettings() {
-    local_.OpenSettings(2);  // "Дополнительно"
+    host_.OpenSettings(2);  // "Дополнительно"
 }
 
 void InternetUpdate::EndBackgroundRun(int code) {
@@ -144,12 +149,12 @@ void InternetUpdate::EndProcess() {
 
 int InternetUpdate::Checkup() {
     const int newest = check->checkup();
-    if (state_.HasReference()) {
+    if (reference_.HasReference()) {
         try {
             if (newest > 0)
-                RecordCheckSuccess(state_.Ref().Db());
+                RecordCheckSuccess(reference_.Ref().Db());
             else
-                RecordCheckFailure(state_.Ref().Db(), check->failure);
+                RecordCheckFailure(reference_.Ref().Db(), check->failure);
         } catch (...) {
             LogSwallowed("запись о проверке обновлений");
         }
@@ -169,14 +174,14 @@ void InternetUpdate::ArmCheck() {
 
 bool InternetUpdate::Idle() const {
     // Loaded and shown first: a request that came during the start waits for the window.
-    return state_.HasReference() && main_.isVisible() &&
+    return reference_.HasReference() && host_.WindowShown() &&
            QApplication::activeModalWidget() == nullptr &&
            QApplication::activePopupWidget() == nullptr && !window->Busy() &&
-           !local_.engine->Running() && !download->Running();
+           !host_.Engine().Running() && !download->Running();
 }
 
 void InternetUpdate::AcceptHandOver(QLocalSocket* socket, const QString& dir) {
-    std::string own = state_.programDir;
+    std::string own = folders_.programDir;
     if (own.empty()) {
         try {
             own = ProgramDir();  // still starting: the folder it is about to open
@@ -193,30 +198,30 @@ void InternetUpdate::AcceptHandOver(QLocalSocket* socket, const QString& dir) {
     socket->flush();
     waiting_.emplace_back(socket);
     // The background run answers at its end; a handed update under way takes this one along.
-    if (state_.background || state_.handedRun || handedPending_)
+    if (mode_.background || mode_.handedRun || handedPending_)
         return;
     handedPending_ = true;
     if (Idle()) {
         StartHanded();
         return;
     }
-    main_.ShowStatus(QString::fromUtf8(kHandedWaitsStatus));
+    host_.ShowStatus(QString::fromUtf8(kHandedWaitsStatus));
     idlePoll_->start();
 }
 
 void InternetUpdate::StartHanded() {
     handedPending_ = false;
     checkPending_ = false;  // this update asks the server itself
-    state_.handedRun = true;
+    mode_.handedRun = true;
     handedEnding_ = false;
     if (!log_) {
-        log_ = std::make_unique<UpdateLog>(state_.programDir);
+        log_ = std::make_unique<UpdateLog>(folders_.programDir);
         CopyLogTo(log_.get());
         ownLog_ = true;
     }
     log_->Hide(settings_.Text(TextControl::ProxyPassword));
     Log(std::string(kHandedStartLine) + ", " +
-        ServerAndFolderText(UpdateServerAddress(), state_.programDir));
+        ServerAndFolderText(UpdateServerAddress(), folders_.programDir));
     if (!settings_.Flag(FlagControl::CheckUpdates)) {
         FinishHanded(0, kCheckSwitchedOffLine);
         return;
@@ -225,7 +230,7 @@ void InternetUpdate::StartHanded() {
         FinishHanded(0, kNoServerSet);
         return;
     }
-    if (!window->RunUnseen() && state_.handedRun && !handedEnding_)
+    if (!window->RunUnseen() && mode_.handedRun && !handedEnding_)
         EndHanded(1, kUpdateRunningHere);
 }
 
@@ -233,18 +238,18 @@ void InternetUpdate::EndHanded(int code, const std::string& text) {
     if (handedEnding_)
         return;
     handedEnding_ = true;
-    QTimer::singleShot(0, &main_, [this, code, text] { FinishHanded(code, text); });
+    QTimer::singleShot(0, host_.Window(), [this, code, text] { FinishHanded(code, text); });
 }
 
 void InternetUpdate::FinishHanded(int code, std::string text) {
-    if (!state_.handedRun)
+    if (!mode_.handedRun)
         return;
     if (code == 0 && text.empty()) {
         // Current means: the newest packet of the server's list is installed.
         int last = 0;
         try {
-            last = InitUpd(state_.Ref()).lastInstalled;
-            state_.lastPacket = last;
+            last = InitUpd(reference_.Ref()).lastInstalled;
+            numbers_.lastPacket = last;
         } catch (const std::exception& e) {
             code = 1;
             text = e.what();
@@ -257,10 +262,10 @@ void InternetUpdate::FinishHanded(int code, std::string text) {
             text = CurrentText(last);
         }
     }
-    main_.ShowStatus(QString::fromStdString(text));
+    host_.ShowStatus(QString::fromStdString(text));
     Log(std::string(kHandedResultLine) + text);
     RefreshAgeWarning();
-    state_.handedRun = false;
+    mode_.handedRun = false;
     handedEnding_ = false;
     if (ownLog_) {
         CopyLogTo(nullptr);
@@ -281,11 +286,11 @@ void InternetUpdate::Answer(int code, const std::string& text) {
 }
 
 QString InternetUpdate::ReferenceAgeText() {
-    if (!state_.HasReference())
+    if (!reference_.HasReference())
         return {};
     try {
         const ReferenceAge age =
-            ReadReferenceAge(state_.Ref().Db(), !UpdateServerAddress().empty());
+            ReadReferenceAge(reference_.Ref().Db(), !UpdateServerAddress().empty());
         const std::string warning = OverdueWarning(age);
         return QString::fromStdString(orv::ReferenceAgeText(age) +
                                       (warning.empty() ? "" : "\n" + warning));
@@ -295,30 +300,21 @@ QString InternetUpdate::ReferenceAgeText() {
 }
 
 void InternetUpdate::RefreshAgeWarning() {
-    if (!state_.HasReference() || state_.background)
+    if (!reference_.HasReference() || mode_.background)
         return;
     std::string warning;
     try {
         warning =
-            OverdueWarning(ReadReferenceAge(state_.Ref().Db(), !UpdateServerAddress().empty()));
+            OverdueWarning(ReadReferenceAge(reference_.Ref().Db(), !UpdateServerAddress().empty()));
     } catch (...) {
         LogSwallowed("возраст справочника");
     }
     // The warning lines under the descriptions say it first, above their own text.
-    static const char* const kOwnText = "orvWarningText";
-    for (QLabel* line : main_.findChildren<QLabel*>()) {
-        if (!line->objectName().startsWith(QStringLiteral("lbWarning")))
-            continue;
-        if (!line->property(kOwnText).isValid())
-            line->setProperty(kOwnText, line->text());
-        const QString own = line->property(kOwnText).toString();
-        line->setText(warning.empty() ? own
-                                      : QString::fromStdString(warning) + QLatin1Char('\n') + own);
-    }
+    host_.ShowAgeWarning(QString::fromStdString(warning));
 }
 
 void InternetUpdate::SetCheckPeriod(int hours) {
-    if (state_.background || hours <= 0) {
+    if (mode_.background || hours <= 0) {
         periodic_->stop();
         return;
     }
@@ -328,13 +324,13 @@ void InternetUpdate::SetCheckPeriod(int hours) {
 }
 
 void InternetUpdate::PeriodicCheck() {
-    if (state_.background || !state_.HasReference())
+    if (mode_.background || !reference_.HasReference())
         return;
     if (!settings_.Flag(FlagControl::CheckUpdates) || UpdateServerAddress().empty()) {
         checkPending_ = false;
         return;
     }
-    if (!Idle() || state_.handedRun || handedPending_) {
+    if (!Idle() || mode_.handedRun || handedPending_) {
         // Never over a modal window: the check waits until the user is done with it.
         checkPending_ = true;
         idlePoll_->start();
@@ -344,10 +340,10 @@ void InternetUpdate::PeriodicCheck() {
     const int newest = Checkup();
     if (newest <= 0)
         return;  // a failure is logged and recorded; the warning line speaks when it lasts
-    state_.newestPacket = newest;
+    numbers_.newestPacket = newest;
     int last = 0;
     try {
-        last = InitUpd(state_.Ref()).lastInstalled;
+        last = InitUpd(reference_.Ref()).lastInstalled;
     } catch (...) {
         LogSwallowed("номер последнего установленного пакета");
     }
@@ -356,7 +352,7 @@ void InternetUpdate::PeriodicCheck() {
 }
 
 InternetUpdate::~InternetUpdate() {
-    local_.SetRunHost(nullptr);  // the local windows may outlive it
+    host_.LinkRunHost(nullptr);  // the local windows may outlive it
     if (log_)
         CopyLogTo(nullptr);
 }
@@ -373,15 +369,15 @@ void InternetUpdate::EnterBackground(const std::string& dir, const std::string& 
     Log("Начало обновления (orvanta update), " + ServerAndFolderText(UpdateServerAddress(), dir));
     Log(note);
     CatchStopSignals();
-    stopPoll_ = new QTimer(&main_);
+    stopPoll_ = new QTimer(host_.Window());
     stopPoll_->setInterval(100);
-    QObject::connect(stopPoll_, &QTimer::timeout, &main_, [this] { PollStopSignal(); });
+    QObject::connect(stopPoll_, &QTimer::timeout, host_.Window(), [this] { PollStopSignal(); });
     stopPoll_->start();
 }
 
 void InternetUpdate::OpenModal() {
     if (window->Busy()) {
-        QMessageBox::information(&main_, QString::fromUtf8(kInetUpdateCaption),
+        QMessageBox::information(host_.Window(), QString::fromUtf8(kInetUpdateCaption),
                                  QString::fromUtf8(kUpdateRunningHere));
         return;
     }
@@ -396,38 +392,38 @@ void InternetUpdate::Log(const std::string& line) {
 void InternetUpdate::PollStopSignal() {
     const int signal = StopSignal();
     // The download and the engine stop at their next step; the end waits for that.
-    if (signal == 0 || download->Running() || local_.engine->Running())
+    if (signal == 0 || download->Running() || host_.Engine().Running())
         return;
     Log(StopSignalText(signal));
     End(StopSignalExitCode(signal));
 }
 
 void InternetUpdate::Report(const QString& text) {
-    if (state_.handedRun) {
+    if (mode_.handedRun) {
         // Nobody was asked to start it: no box, the status line and the log say it.
         Log("Ошибка: " + text.toStdString());
-        main_.ShowStatus(text);
+        host_.ShowStatus(text);
         EndHanded(1, text.toStdString());
         return;
     }
-    if (state_.background)
+    if (mode_.background)
         Log("Ошибка: " + text.toStdString());
-    if (state_.background && StopSignal() != 0) {
+    if (mode_.background && StopSignal() != 0) {
         PollStopSignal();
         return;
     }
     // A background run on a desktop without a tray has nobody to answer a box: the message
     // goes to standard error and the run ends with a failure.
-    if (state_.background && tray && !tray->HasTray()) {
+    if (mode_.background && tray && !tray->HasTray()) {
         tray->Progress(ErrorBoxText(text));
         End(1);
         return;
     }
-    ShowErrorBox(window->isVisible() ? static_cast<QWidget*>(window) : &main_, text);
+    ShowErrorBox(window->isVisible() ? static_cast<QWidget*>(window) : host_.Window(), text);
 }
 
 void InternetUpdate::End(int code) {
-    if (state_.handedRun) {
+    if (mode_.handedRun) {
         EndHanded(code, {});
         return;
     }

@@ -23,15 +23,17 @@ class UpdateLog;
 
 namespace orv::app {
 
-struct ProgramState;
-class MainWindow;
+struct OpenReference;
+struct ProgramFolders;
+struct PacketNumbers;
+struct RunMode;
+class InternetUpdateHost;
 class YesNoDialog;
 class DownloadWindow;
 class InetUpdateWindow;
 class PacketInstaller;
 class UpdateCheck;
 class BackgroundTray;
-class LocalWindows;
 
 // Hosts its own update window, start-up decision and tray (privately: nobody else calls them).
 class InternetUpdate : private InetUpdateHost,
@@ -40,9 +42,10 @@ class InternetUpdate : private InetUpdateHost,
                        private UpdateRunHost {
   public:
     // Fills the update window's "Обновить из Интернета..."; installs through the packet
-    // engine's window of `local`.
-    InternetUpdate(ProgramState& state, MainWindow& main, const SettingsTarget& settings,
-                   YesNoDialog& yon, LocalWindows& local);
+    // engine's window that `host` gives, and links itself in there.
+    InternetUpdate(OpenReference& reference, const ProgramFolders& folders, PacketNumbers& numbers,
+                   RunMode& mode, InternetUpdateHost& host, const SettingsTarget& settings,
+                   YesNoDialog& yon);
     ~InternetUpdate() override;
 
     // Background mode, before the reference is loaded: the tray icon and its blinking, the
@@ -110,10 +113,12 @@ class InternetUpdate : private InetUpdateHost,
     // A stop signal: ends the run once no download or packet is in progress.
     void PollStopSignal();
 
-    ProgramState& state_;
-    MainWindow& main_;
+    OpenReference& reference_;
+    const ProgramFolders& folders_;
+    PacketNumbers& numbers_;
+    RunMode& mode_;
+    InternetUpdateHost& host_;
     const SettingsTarget& settings_;
-    LocalWindows& local_;
     std::unique_ptr<PacketInstaller> installer_;
     std::unique_ptr<UpdateLog> log_;
     QTimer* stopPoll_ = nullptr;

@@ -26,20 +26,23 @@ PacketRunWindow::PacketRunWindow(UpdateHost& host, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), host_(host) {
     setWindowTitle(Q(kEngineCaption));
     setFixedSize(360, 130);
-    GB1 = new QGroupBox(Q(kEngineGroupCaption), this);
-    PBar2 = new QProgressBar(GB1);
-    PBar2->setRange(0, 100);
-    PBar2->setValue(0);
-    auto* g = new QVBoxLayout(GB1);
-    g->addWidget(PBar2);
-    Button1 = new QPushButton(Q(kEngineStopButton), this);
-    Button1->setAutoDefault(false);
+    progressGroup_ = new QGroupBox(Q(kEngineGroupCaption), this);
+    progressGroup_->setObjectName(QStringLiteral("GB1"));
+    progressBar_ = new QProgressBar(progressGroup_);
+    progressBar_->setObjectName(QStringLiteral("PBar2"));
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    auto* g = new QVBoxLayout(progressGroup_);
+    g->addWidget(progressBar_);
+    stopButton_ = new QPushButton(Q(kEngineStopButton), this);
+    stopButton_->setObjectName(QStringLiteral("Button1"));
+    stopButton_->setAutoDefault(false);
     auto* v = new QVBoxLayout(this);
-    v->addWidget(GB1);
-    v->addWidget(Button1, 0, Qt::AlignHCenter);
+    v->addWidget(progressGroup_);
+    v->addWidget(stopButton_, 0, Qt::AlignHCenter);
     Timer1.setInterval(kEngineTimerMs);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(stopButton_, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
 PacketRunWindow::~PacketRunWindow() = default;
@@ -71,8 +74,8 @@ PacketRunWindow::Outcome PacketRunWindow::Run(const QString& path) {
     outcome_ = Outcome::Failed;
     start_ = std::chrono::steady_clock::now();
     setWindowTitle(Q(kEngineCaption));
-    GB1->setTitle(Q(kEngineGroupCaption));
-    PBar2->setValue(0);
+    progressGroup_->setTitle(Q(kEngineGroupCaption));
+    progressBar_->setValue(0);
     host_.SetListAttached(false);
     host_.SetRecordCounterPaused(true);
     Timer1.start();
@@ -99,9 +102,9 @@ void PacketRunWindow::Timer1Timer() {
     try {
         const PacketProgress& p = run_->Tick(std::chrono::milliseconds(15), stepLimit_);
         setWindowTitle(QString::fromStdString(p.caption));
-        GB1->setTitle(QString::fromStdString(p.progressText));
-        PBar2->setValue(p.percent);
-        GB1->repaint();
+        progressGroup_->setTitle(QString::fromStdString(p.progressText));
+        progressBar_->setValue(p.percent);
+        progressGroup_->repaint();
         if (QWidget* w = host_.Window())
             w->update();
     } catch (const std::exception& e) {

@@ -38,9 +38,6 @@ class PacketRunWindow : public QDialog {
     // At most this many steps per tick (the time budget still applies); for slow-motion runs.
     void SetStepLimit(size_t steps) { stepLimit_ = steps; }
 
-    QGroupBox* GB1 = nullptr;
-    QProgressBar* PBar2 = nullptr;
-    QPushButton* Button1 = nullptr;  // Остановить
     QTimer Timer1;
     // The internet update, once it is built: reports the failures (else the error box) and
     // logs each run's end.
@@ -53,6 +50,11 @@ class PacketRunWindow : public QDialog {
     void reject() override;  // a close request asks as Stop does
 
   private:
+    // The parts; their objectNames are the component names (tests find them so).
+    QGroupBox* progressGroup_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QPushButton* stopButton_ = nullptr;  // "Остановить"
+
     void Timer1Timer();
     void Button1Click();
     void Finish();

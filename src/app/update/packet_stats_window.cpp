@@ -29,35 +29,41 @@ PacketStatsWindow::PacketStatsWindow(UpdateHost& host, QWidget* parent)
     setWindowTitle(Q(kPacketsWindowCaption));
     resize(420, 360);
     auto* info = new QGroupBox(Q("Информация"), this);
-    Label1 = new QLabel(info);
+    figuresLabel_ = new QLabel(info);
+    figuresLabel_->setObjectName(QStringLiteral("Label1"));
     auto* il = new QVBoxLayout(info);
-    il->addWidget(Label1);
+    il->addWidget(figuresLabel_);
 
-    ListView1 = new QTreeWidget(this);
-    ListView1->setRootIsDecorated(false);
-    ListView1->setHeaderLabels({Q("№ пакета"), Q("Дата/время обновления"), Q("Записей")});
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    packetList_ = new QTreeWidget(this);
 
-    Button1 = new QPushButton(Q("Показать"), this);
-    Button1->setToolTip(Q("Показать выделенный пакет обновления"));
-    Button2 = new QPushButton(Q("Закрыть"), this);
-    Button1->setAutoDefault(false);
-    Button2->setAutoDefault(false);
+    packetList_->setObjectName(QStringLiteral("ListView1"));
+    packetList_->setRootIsDecorated(false);
+    packetList_->setHeaderLabels({Q("№ пакета"), Q("Дата/время обновления"), Q("Записей")});
+    packetList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    packetList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    packetList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    packetList_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    showButton_ = new QPushButton(Q("Показать"), this);
+
+    showButton_->setObjectName(QStringLiteral("Button1"));
+    showButton_->setToolTip(Q("Показать выделенный пакет обновления"));
+    closeButton_ = new QPushButton(Q("Закрыть"), this);
+    closeButton_->setObjectName(QStringLiteral("Button2"));
+    showButton_->setAutoDefault(false);
+    closeButton_->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(showButton_);
+    buttons->addWidget(closeButton_);
     auto* v = new QVBoxLayout(this);
     v->addWidget(info);
-    v->addWidget(ListView1, 1);
+    v->addWidget(packetList_, 1);
     v->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { reject(); });  // also Esc
+    connect(showButton_, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(packetList_, &QTreeWidget::itemDoubleClicked, this, [this] { Button1Click(); });
+    connect(closeButton_, &QPushButton::clicked, this, [this] { reject(); });  // also Esc
 }
 
 void PacketStatsWindow::Open() {
@@ -78,29 +84,29 @@ void PacketStatsWindow::showEvent(QShowEvent* e) {
 
 void PacketStatsWindow::FormShow() {
     WaitCursor wait;
-    ListView1->clear();
+    packetList_->clear();
     RunReported(this, [this] {
         const PacketHistory history = CollectPacketStatistics(host_.Ref());
         for (const PacketHistoryRow& p : history.rows) {
-            auto* it = new QTreeWidgetItem(ListView1);
+            auto* it = new QTreeWidgetItem(packetList_);
             it->setText(0, QString::number(p.id));
             it->setText(1, QString::fromStdString(p.dtText));
             it->setText(2, QString::number(p.preparations));
         }
         PublishPackets(host_, history.upd);
     });
-    Label1->setText(QString::fromStdString(TotalRecordsText(host_.TotalPreparations())));
+    figuresLabel_->setText(QString::fromStdString(TotalRecordsText(host_.TotalPreparations())));
     host_.ShowStatus(Q(kPacketsWindowCaption));
-    if (ListView1->topLevelItemCount() > 0) {
-        ListView1->setCurrentItem(ListView1->topLevelItem(0));
-        ListView1->setFocus();
+    if (packetList_->topLevelItemCount() > 0) {
+        packetList_->setCurrentItem(packetList_->topLevelItem(0));
+        packetList_->setFocus();
     }
 }
 
 void PacketStatsWindow::Button1Click() {
-    if (ListView1->topLevelItemCount() == 0)
+    if (packetList_->topLevelItemCount() == 0)
         return;
-    QTreeWidgetItem* it = ListView1->currentItem();
+    QTreeWidgetItem* it = packetList_->currentItem();
     const QString n = it != nullptr ? it->text(0) : QString();
     const auto answer = QMessageBox::question(this, Q("Подтверждение"),
                                               Q("Показать пакет обновления №") + n + Q("?"),

@@ -20,15 +20,16 @@ class PacketStatsWindow : public QDialog {
     void Open();
     void Button1Click();  // "Показать", also on double-click
 
-    QLabel* Label1 = nullptr;
-    QTreeWidget* ListView1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-
   protected:
     void showEvent(QShowEvent* e) override;
 
   private:
+    // The parts; their objectNames are the component names (tests find them so).
+    QLabel* figuresLabel_ = nullptr;
+    QTreeWidget* packetList_ = nullptr;
+    QPushButton* showButton_ = nullptr;   // "Показать"
+    QPushButton* closeButton_ = nullptr;  // "Закрыть"
+
     void FormShow();
 
     UpdateHost& host_;

@@ -15,9 +15,14 @@
 
 namespace orv::app {
 
-UpdateCheck::UpdateCheck(ProgramState& state, const SettingsTarget& settings, UpdateCheckHost* host,
-                         QObject* parent)
-    : QObject(parent), state_(state), settings_(settings), host_(host) {
+UpdateCheck::UpdateCheck(OpenReference& reference, const RunMode& mode, PacketNumbers& numbers,
+                         const SettingsTarget& settings, UpdateCheckHost* host, QObject* parent)
+    : QObject(parent),
+      reference_(reference),
+      mode_(mode),
+      numbers_(numbers),
+      settings_(settings),
+      host_(host) {
     checku.setInterval(1000);
     checku.setSingleShot(true);
     connect(&checku, &QTimer::timeout, this, [this] { checkuTimer(); });
@@ -45,15 +50,15 @@ void UpdateCheck::checkuTimer() {
     // With no server set there is nothing to check, and so no failed check to report.
     const bool checkOn =
         settings_.Flag(FlagControl::CheckUpdates) && !UpdateServerAddress().empty();
-    if (state_.HasReference()) {
+    if (reference_.HasReference()) {
         try {
-            state_.lastPacket = InitUpd(state_.Ref()).lastInstalled;
+            numbers_.lastPacket = InitUpd(reference_.Ref()).lastInstalled;
         } catch (...) {
             LogSwallowed("номер последнего установленного пакета");
         }
     }
-    if (state_.lastPacket < state_.newestPacket && checkOn) {
-        if (state_.background) {
+    if (numbers_.lastPacket < numbers_.newestPacket && checkOn) {
+        if (mode_.background) {
             if (host_ != nullptr)
                 host_->RunUnseen();
         } else if (QMessageBox::question(dialogParent, QStringLiteral("Обновление"),
@@ -64,13 +69,13 @@ void UpdateCheck::checkuTimer() {
         }
         return;
     }
-    if (state_.background) {
+    if (mode_.background) {
         // A check that failed leaves the reference stale: the scheduler must see a failure.
         if (host_ != nullptr)
-            host_->EndBackgroundRun(state_.newestPacket == 0 && checkOn ? 1 : 0);
+            host_->EndBackgroundRun(numbers_.newestPacket == 0 && checkOn ? 1 : 0);
         return;
     }
-    if (state_.newestPacket == 0 && checkOn &&
+    if (numbers_.newestPacket == 0 && checkOn &&
         QMessageBox::question(dialogParent, QStringLiteral("Обновление"),
                               QString::fromUtf8(kCheckFailedQuestion),
                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {

@@ -12,15 +12,17 @@ class SettingsTarget;
 
 namespace orv::app {
 
-struct ProgramState;
+struct OpenReference;
+struct RunMode;
+struct PacketNumbers;
 class UpdateCheckHost;
 
 class UpdateCheck : public QObject {
     Q_OBJECT
   public:
     // `host` (may be null: the decision then opens nothing) is asked to act on the decision.
-    UpdateCheck(ProgramState& state, const SettingsTarget& settings, UpdateCheckHost* host,
-                QObject* parent = nullptr);
+    UpdateCheck(OpenReference& reference, const RunMode& mode, PacketNumbers& numbers,
+                const SettingsTarget& settings, UpdateCheckHost* host, QObject* parent = nullptr);
 
     int checkup();  // 0 when the check failed; `failure` then says why
     void Arm();     // checku: the decision one second from now
@@ -31,7 +33,9 @@ class UpdateCheck : public QObject {
     std::string failure;
 
   private:
-    ProgramState& state_;
+    OpenReference& reference_;
+    const RunMode& mode_;
+    PacketNumbers& numbers_;
     const SettingsTarget& settings_;
     UpdateCheckHost* host_;
 };

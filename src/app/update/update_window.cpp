@@ -54,25 +54,30 @@ UpdateWindow::UpdateWindow(UpdateHost& host, PacketRunWindow& engine, QWidget* p
     setWindowTitle(Q(kUpdateWindowCaption));
     resize(520, 320);
     auto* band = new QGroupBox(Q("Пакеты обновлений"), this);
-    dxDBGrid1 = new QTreeWidget(band);
-    dxDBGrid1->setRootIsDecorated(false);
-    dxDBGrid1->setHeaderLabels({Q("Номер"), Q("Дата/время обновления")});
-    dxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dxDBGrid1->header()->setStretchLastSection(true);
-    dxDBGrid1->setColumnWidth(0, 70);
+    packetGrid_ = new QTreeWidget(band);
+    packetGrid_->setObjectName(QStringLiteral("dxDBGrid1"));
+    packetGrid_->setRootIsDecorated(false);
+    packetGrid_->setHeaderLabels({Q("Номер"), Q("Дата/время обновления")});
+    packetGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    packetGrid_->header()->setStretchLastSection(true);
+    packetGrid_->setColumnWidth(0, 70);
     auto* b = new QVBoxLayout(band);
-    b->addWidget(dxDBGrid1);
+    b->addWidget(packetGrid_);
 
-    Button1 = new QPushButton(Q("Обновить из Интернета..."), this);
-    Button2 = new QPushButton(Q("Обновить из файла..."), this);
-    Button3 = new QPushButton(Q("Закрыть"), this);
-    for (QPushButton* p : {Button1, Button2, Button3})
+    internetButton_ = new QPushButton(Q("Обновить из Интернета..."), this);
+
+    internetButton_->setObjectName(QStringLiteral("Button1"));
+    fileButton_ = new QPushButton(Q("Обновить из файла..."), this);
+    fileButton_->setObjectName(QStringLiteral("Button2"));
+    closeButton_ = new QPushButton(Q("Закрыть"), this);
+    closeButton_->setObjectName(QStringLiteral("Button3"));
+    for (QPushButton* p : {internetButton_, fileButton_, closeButton_})
         p->setAutoDefault(false);
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(internetButton_);
+    buttons->addWidget(fileButton_);
     buttons->addStretch();
-    buttons->addWidget(Button3);
+    buttons->addWidget(closeButton_);
     auto* h = new QHBoxLayout(this);
     h->addWidget(band, 1);
     h->addLayout(buttons);
@@ -92,12 +97,12 @@ UpdateWindow::UpdateWindow(UpdateHost& host, PacketRunWindow& engine, QWidget* p
             return QString();
         return od.selectedFiles().first();
     };
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    connect(internetButton_, &QPushButton::clicked, this, [this] {
         host_.OpenInternetUpdate();
         RefreshGrid();
     });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { reject(); });  // also Esc
+    connect(fileButton_, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(closeButton_, &QPushButton::clicked, this, [this] { reject(); });  // also Esc
 }
 
 void UpdateWindow::showEvent(QShowEvent* e) {
@@ -114,11 +119,11 @@ void UpdateWindow::showEvent(QShowEvent* e) {
 }
 
 void UpdateWindow::RefreshGrid() {
-    dxDBGrid1->clear();
+    packetGrid_->clear();
     RunReported(this, [this] {
         const UpdInfo info = InitUpd(host_.Ref());
         for (const PacketListItem& p : info.packets) {
-            auto* it = new QTreeWidgetItem(dxDBGrid1);
+            auto* it = new QTreeWidgetItem(packetGrid_);
             it->setText(0, QString::number(p.id));
             it->setText(1, QString::fromStdString(FormatDayNumber(p.dt)));
         }

@@ -24,15 +24,16 @@ class UpdateWindow : public QDialog {
     void Button2Click();  // "Обновить из файла..."
     void RefreshGrid();
 
-    QTreeWidget* dxDBGrid1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button3 = nullptr;
-
   protected:
     void showEvent(QShowEvent* e) override;
 
   private:
+    // The parts; their objectNames are the component names (tests find them so).
+    QTreeWidget* packetGrid_ = nullptr;
+    QPushButton* internetButton_ = nullptr;  // "Обновить из Интернета..."
+    QPushButton* fileButton_ = nullptr;      // "Обновить из файла..."
+    QPushButton* closeButton_ = nullptr;     // "Закрыть"
+
     UpdateHost& host_;
     PacketRunWindow& engine_;
     FileChooser chooser_;
