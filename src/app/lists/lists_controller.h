@@ -2,6 +2,9 @@
 // The left pane's two views and their data sets: which one is active, keeping the views on
 // the data sets' current rows, the tab switch with its synchronisation, and the lazy tree.
 #include <QObject>
+#include <functional>
+
+#include "app/lists/list_views.h"
 
 class QTabWidget;
 class QAbstractItemView;
@@ -15,10 +18,8 @@ namespace orv::app {
 struct ProgramState;
 class ListsHost;
 class PreparationListModel;
-class PreparationListView;
-class GroupTreeView;
 
-class ListsController : public QObject {
+class ListsController : public QObject, private GroupTreeSource {
     Q_OBJECT
   public:
     ListsController(ProgramState& state, ListsHost& host, QTabWidget* pc1,
@@ -28,7 +29,9 @@ class ListsController : public QObject {
     void AttachReference();
 
     bool TreeActive() const;
-    DataSet* ActiveDataSet();         // qMain on the list tab, qGroups on the tree tab
+    // qMain on the list tab; on the tree tab qGroups, standing on the tree's current node (its
+    // rows still being read are waited for here, by the command that asks).
+    DataSet* ActiveDataSet();
     QAbstractItemView* ActiveGrid();  // gbAll or gbGr likewise
 
     // qMain has new SQL and was reopened (or failed to open): show its rows and current row.
@@ -51,7 +54,13 @@ class ListsController : public QObject {
 
   private:
     void BuildTree();
+    std::vector<TreeNode> TreeChildren(long long groupKey) override;
+    std::optional<long long> TreeParent(long long id) override;
+    // qGroups to the tree's current node.
+    void GroupsToTree();
     void ListCurrentChanged(int row);
+    // The list's rows were numbered anew: the same preparation, at the same height.
+    void ListRowsReplaced();
     void TreeCurrentChanged();
 
     ProgramState& state_;
@@ -61,6 +70,7 @@ class ListsController : public QObject {
     GroupTreeView* gbGr_;
     PreparationListModel* model_;
     bool following_ = false;
+    int currentFromTop_ = -1;  // rows between the view's top and its current row
     bool quietTabChange_ = false;
 };
 
