@@ -12,7 +12,7 @@
 //     same statement stepped on one connection.
 // Every case checks that the window ends on the rows the statement gives.
 //
-//   bench_list [PREPARATIONS...]   (e.g. `bench_list 30k 300k`)
+//   bench_list [PREPARATIONS...] [--tree]   (e.g. `bench_list 30k 300k`; --tree: the tree alone)
 //
 // With ORVANTA_BENCH_REFERENCES=<folder> each count's reference is kept in
 // <folder>/search-<count> (the folders of bench_search) and used again by the next run.
@@ -40,6 +40,7 @@
 #include "app/lists/lists_host.h"
 #include "app/lists/preparation_list_model.h"
 #include "bench_common.h"
+#include "db/group_tree.h"
 #include "db/reference.h"
 #include "db/reversed_order.h"
 #include "db/search_index.h"
@@ -168,7 +169,7 @@ struct Search {
     std::string text;  // empty: the start-up list
 };
 
-bool RunCount(int count) {
+bool RunCount(int count, bool treeOnly) {
     const std::string label = orv::bench::CountLabel(count);
     const std::string folder = Prepared(count);
     orv::app::ProgramState state;
@@ -187,6 +188,8 @@ bool RunCount(int count) {
     const std::vector<Search> searches{
         {"start_list", ""}, {"common_word", "боль"}, {"two_words", "головная боль"}};
     for (const Search& s : searches) {
+        if (treeOnly)
+            break;
         auto search = [&] {
             if (s.text.empty()) {
                 ref.qMain.SetSql(ref.InitialListSql());
@@ -288,7 +291,7 @@ bool RunCount(int count) {
             if (st.Step())
                 member = st.ColumnInt(0);
         }
-        std::vector<double> shown, groupsRead, opened, groupRowsRead, followed, statement;
+        std::vector<double> topRead, shown, groupsRead, opened, groupRowsRead, followed, statement;
         int groupRows = 0;
         bool found = true;
         for (int i = 0; i <= runs; ++i) {
@@ -300,6 +303,7 @@ bool RunCount(int count) {
                 pane.tabs.setCurrentIndex(1);
                 pane.tree->repaint();
             });
+            const double tt = TimeMs([&] { orv::ReadTreeTop(ref.Db(), name); });
             const double gr = TimeMs([&] {
                 StepIds(ref.Db(), "select -id, " + name + ", 0 from g where pname<>\"Deleted\"");
             });
@@ -328,6 +332,7 @@ bool RunCount(int count) {
                 TimeMs([&] { StepIds(ref.Db(), "select id from (" + ref.qGroups.Sql() + ")"); });
             if (i > 0) {
                 shown.push_back(sh), groupsRead.push_back(gr), opened.push_back(op);
+                topRead.push_back(tt);
                 groupRowsRead.push_back(rr), followed.push_back(fo), statement.push_back(ws);
             }
         }
@@ -337,6 +342,8 @@ bool RunCount(int count) {
                "the tab chosen until painted; target <= 1000");
         Figure(n + "_groups_statement", Median(groupsRead), "ms", 2,
                "anchor: the groups read by their plain statement");
+        Figure(n + "_top_read", Median(topRead), "ms", 2,
+               "the groups with whether each has preparations, read for the tree");
         Figure(n + "_shown_to_anchor", Median(shown) / Median(groupsRead), "x", 2);
         Figure(n + "_shown_to_target", Median(shown) / 1000.0, "x", 2);
         Figure(n + "_largest_group_rows", groupRows, "rows", 0);
@@ -362,9 +369,12 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bool ok = true;
+    bool treeOnly = false;
+    for (int i = 1; i < argc; ++i)
+        treeOnly = treeOnly || std::string(argv[i]) == "--tree";
     try {
         for (const int count : orv::bench::PreparationCounts(argc, argv, 30000))
-            ok = RunCount(count) && ok;
+            ok = RunCount(count, treeOnly) && ok;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_list: %s\n", e.what());
         return 1;

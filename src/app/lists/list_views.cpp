@@ -193,6 +193,9 @@ GroupTreeView::GroupTreeView(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("gbGr"));
     ApplyLook(this);
     setColumnCount(1);
+    // Every row has the one font and a 16-pixel icon: a group of thousands is laid out without
+    // asking each row for its height.
+    setUniformRowHeights(true);
     header()->hide();
     setRootIsDecorated(true);
     // Deep or long groups scroll sideways rather than being cut at the edge.

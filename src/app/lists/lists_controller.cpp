@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "app/common/program_state.h"
 #include "app/lists/list_views.h"
@@ -56,8 +57,10 @@ DataSet* ListsController::ActiveDataSet() {
 
 void ListsController::GroupsToTree() {
     DataSet& groups = state_.Ref().qGroups;
-    if (!groups.Active() || !gbGr_->currentItem())
+    if (!gbGr_->Built() || !gbGr_->currentItem())
         return;
+    if (!groups.Active())
+        groups.Open();
     const auto id = static_cast<std::int64_t>(gbGr_->CurrentId());
     if (groups.IsEmpty() || groups.AsInteger("id") != id)
         groups.Locate("id", Value{id});
@@ -153,7 +156,7 @@ void ListsController::TreeCurrentChanged() {
         return;
     // While the tree's rows are still being read, the data set is put on the node when a
     // command asks for it (ActiveDataSet), not at every move.
-    if (!state_.Ref().qGroups.Loading())
+    if (state_.Ref().qGroups.Active() && !state_.Ref().qGroups.Loading())
         GroupsToTree();
 }
 
@@ -165,9 +168,9 @@ void ListsController::BuildTree() {
     host_.ShowStatus(QStringLiteral("Строится дерево фарм. групп. Подождите..."));
     DataSet& groups = state_.Ref().qGroups;
     try {
-        // The groups are shown at once; the tree's rows are read meanwhile, and a group's
-        // preparations when it is opened. A failure leaves the tree closed, so the next visit
-        // tries again.
+        // The groups are shown at once, and a group's preparations when it is opened; the
+        // tree's rows are read in the background meanwhile. A failure leaves the tree unbuilt,
+        // so the next visit tries again.
         groups.Open();
         following_ = true;
         gbGr_->BuildTop(ReadTreeTop(state_.Ref().Db(), state_.NameColumn()));
@@ -188,13 +191,13 @@ void ListsController::pc1Change() {
         return;
     Reference& ref = state_.Ref();
     if (!TreeActive()) {
-        if (ref.qGroups.Active() && gbGr_->currentItem()) {
+        if (gbGr_->Built() && gbGr_->currentItem()) {
             if (ref.qMain.Active() &&
                 ref.qMain.Locate("id", Value{static_cast<std::int64_t>(gbGr_->CurrentId())}))
                 FollowList();
         }
     } else {
-        if (!ref.qGroups.Active())
+        if (!gbGr_->Built())
             BuildTree();
         if (ref.qMain.Active() && !ref.qMain.IsEmpty()) {
             following_ = true;

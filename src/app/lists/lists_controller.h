@@ -56,7 +56,7 @@ class ListsController : public QObject, private GroupTreeSource {
     void BuildTree();
     std::vector<TreeNode> TreeChildren(long long groupKey) override;
     std::optional<long long> TreeParent(long long id) override;
-    // qGroups to the tree's current node.
+    // qGroups (opened again if it failed) to the tree's current node.
     void GroupsToTree();
     void ListCurrentChanged(int row);
     // The list's rows were numbered anew: the same preparation, at the same height.

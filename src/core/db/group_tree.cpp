@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 #include "db/russian_collation.h"
 
@@ -26,10 +27,11 @@ bool GroupShown(Database& db, std::int64_t groupKey) {
 }  // namespace
 
 std::vector<TreeNode> ReadTreeTop(Database& db, const std::string& nameColumn) {
-    // The groups that have preparations: the list index holds g, so this reads no text.
-    std::set<std::int64_t> filled;
+    // The groups that have preparations: the list index holds g, so this reads no text; a
+    // set here costs a third of what "distinct" costs.
+    std::unordered_set<std::int64_t> filled;
     {
-        Statement st = db.Prepare("select distinct g from b where g<0");
+        Statement st = db.Prepare("select g from b where g<0");
         while (st.Step())
             filled.insert(st.ColumnInt(0));
     }
@@ -44,11 +46,15 @@ std::vector<TreeNode> ReadTreeTop(Database& db, const std::string& nameColumn) {
             nodes.push_back({st.ColumnText(0), key, filled.count(key) > 0});
         }
     }
+    std::vector<std::int64_t> missing;
     for (const std::int64_t key : filled) {
-        if (groups.count(key) == 0) {  // preparations of a missing group stand at the top
-            for (TreeNode& n : ReadTreeChildren(db, nameColumn, key))
-                nodes.push_back(std::move(n));
-        }
+        if (groups.count(key) == 0)
+            missing.push_back(key);
+    }
+    std::sort(missing.begin(), missing.end());
+    for (const std::int64_t key : missing) {  // their preparations stand at the top
+        for (TreeNode& n : ReadTreeChildren(db, nameColumn, key))
+            nodes.push_back(std::move(n));
     }
     SortByName(nodes);
     return nodes;
@@ -59,11 +65,12 @@ std::vector<TreeNode> ReadTreeChildren(Database& db, const std::string& nameColu
     std::vector<TreeNode> nodes;
     if (groupKey >= 0)
         return nodes;
-    Statement st = db.Prepare("select " + nameColumn + ", id from b where g = ?");
+    // The list index gives them in the tree's order (ties by id, as a stable sort keeps them).
+    Statement st = db.Prepare("select " + nameColumn + ", id from b where g = ? order by " +
+                              nameColumn + " collate RU, id");
     st.Bind(1, groupKey);
     while (st.Step())
         nodes.push_back({st.ColumnText(0), st.ColumnInt(1), false});
-    SortByName(nodes);
     return nodes;
 }
 
