@@ -205,8 +205,8 @@ bool RunCount(int count, bool treeOnly) {
             search();
             pane.lists->ListReopened();
             const std::string sql = ref.qMain.Sql();
-            const std::string light =
-                "select id, " + name + ", synonim, g, status from (" + sql + ")";
+            // The columns the list holds.
+            const std::string light = "select id, " + name + " from (" + sql + ")";
             const std::string reversed = orv::ReversedOrderSql(sql);
             const auto pressed = Clock::now();
             PressEnd(pane.list);
@@ -225,7 +225,7 @@ bool RunCount(int count, bool treeOnly) {
                      pane.list->currentIndex().row() == ref.qMain.RecNo();
             lastRight = lastRight && !all.empty() && shownId == all.back();
             const double a = TimeMs([&] {
-                StepIds(ref.Db(), "select id, " + name + ", synonim, g, status from (" +
+                StepIds(ref.Db(), "select id, " + name + " from (" +
                                       (reversed.empty() ? sql : reversed) + ") limit " +
                                       std::to_string(orv::DataSet::kFirstRows));
             });
@@ -239,8 +239,10 @@ bool RunCount(int count, bool treeOnly) {
                 ref.qMain.RecordCount();
             });
             const double st = TimeMs([&] { StepRows(ref.Db(), light); });
-            const double sn =
-                TimeMs([&] { StepRows(ref.Db(), "select id, " + name + " from (" + sql + ")"); });
+            const double sn = TimeMs([&] {
+                StepRows(ref.Db(),
+                         "select id, " + name + ", synonim, g, status from (" + sql + ")");
+            });
             const double si = TimeMs([&] { StepIds(ref.Db(), "select id from (" + sql + ")"); });
             if (i > 0) {
                 end.push_back(e), whole.push_back(w), anchor.push_back(a);
@@ -268,8 +270,8 @@ bool RunCount(int count, bool treeOnly) {
         Figure(n + "_full_list_statement", Median(stepped), "ms", 2,
                "anchor: the same statement and columns stepped on one connection");
         Figure(n + "_full_list_to_statement", Median(loading) / Median(stepped), "x", 2);
-        Figure(n + "_full_list_statement_id_name", Median(steppedName), "ms", 2,
-               "the same statement, id and name alone");
+        Figure(n + "_full_list_statement_five_columns", Median(steppedName), "ms", 2,
+               "the same statement with the five columns the list used to hold");
         Figure(n + "_full_list_statement_id", Median(steppedId), "ms", 2,
                "the same statement, its ids alone");
     }
