@@ -151,6 +151,8 @@ class ControllersTest : public QObject {
         QCOMPARE(window->calls, QStringList{QStringLiteral("ListReopened")});
     }
 
+    // The tree shows its groups and reads a group's preparations when it is opened or one of
+    // them is chosen; the list, the tree and the tree's data set stay on one preparation.
     void theTreeIsBuiltOnceAndTheTwoViewsFollowEachOther() {
         QTabWidget pc1;
         auto* gbAll = new PreparationListView(&pc1);
@@ -168,7 +170,28 @@ class ControllersTest : public QObject {
                                                                "Подождите..."),
                                                 QStringLiteral("Готово")}));
         QCOMPARE(gbGr->CurrentId(), 3LL);  // the tree opens on the list's preparation
-        QVERIFY(gbGr->SelectId(5));        // Панадол, chosen in the tree
+        QVERIFY(gbGr->currentItem()->parent()->isExpanded());  // in its group, opened for it
+        QVERIFY(!gbGr->ItemById(6));  // the other groups' preparations are read when opened
+        // A command on the tree tab gets the tree's data set on the tree's node.
+        QCOMPARE(lists.ActiveDataSet(), &ref().qGroups);
+        QCOMPARE(ref().qGroups.AsInteger("id"), std::int64_t{3});
+        // The tree's data set moved (typing on the tree tab): the tree follows, into a group
+        // not opened yet.
+        QVERIFY(ref().qGroups.Locate("pname", Value{std::string("флем")},
+                                     {.caseInsensitive = true, .partialKey = true}));
+        lists.FollowCursor();
+        QCOMPARE(gbGr->CurrentId(), 7LL);  // Флемоксин Солютаб
+        QTreeWidgetItem* group = gbGr->ItemById(-3);
+        QVERIFY(group && group->isExpanded());
+        // Opening a group reads its preparations, in name order.
+        QTreeWidgetItem* analgesics = gbGr->ItemById(-1);
+        analgesics->setExpanded(true);
+        QStringList names;
+        for (int i = 0; i < analgesics->childCount(); ++i)
+            names << analgesics->child(i)->text(0);
+        QCOMPARE(names, (QStringList{QStringLiteral("Аспирин"), QStringLiteral("Панадол"),
+                                     QStringLiteral("Парацетамол")}));
+        QVERIFY(gbGr->SelectId(5));  // Панадол, chosen in the tree
         pc1.setCurrentIndex(0);
         QCOMPARE(Current(), QStringLiteral("Панадол"));
         QCOMPARE(gbAll->currentIndex().row(), ref().qMain.RecNo());

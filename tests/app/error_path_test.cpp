@@ -162,8 +162,9 @@ class ErrorPathTest : public QObject {
               w().gbAll()->visualRect(w().gbAll()->model()->index(3, 0)).center());
         ExpectOneBox("list, click");
         QTest::keyClick(w().gbAll(), Qt::Key_Return);
-        ExpectOneBox("list, Enter");                    // the synonym selection
-        QCOMPARE(w().gbAll()->model()->rowCount(), 0);  // a failed selection leaves the list empty
+        ExpectOneBox("list, Enter");  // the synonym selection
+        // The row's synonyms are read from the broken table first: the list keeps its rows.
+        QCOMPARE(w().gbAll()->model()->rowCount(), 8);
         Repair({"b"});
         w().commands()->Action(QStringLiteral("N31"))->trigger();
         QCOMPARE(w().gbAll()->model()->rowCount(), 8);

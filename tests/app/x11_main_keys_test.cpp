@@ -591,6 +591,7 @@ class X11KeysTest : public QObject {
 
     // A list whose rows come slowly: PageDown and End go over rows not read yet, to the
     // statement's rows in its order, and the counter never shows a count it does not have.
+    // End shows the last rows before the rest has come; Up from them goes on in the list.
     void movingKeysReachRowsStillBeingRead() {
         Reference& ref = f->ref();
         {
@@ -634,11 +635,31 @@ class X11KeysTest : public QObject {
         QCOMPARE(list.RecNo(), row);
         QCOMPARE(list.AsInteger("id"), ids[static_cast<size_t>(row)]);
 
+        // End does not wait for the rest: the last row at once, its description shown, and the
+        // same row (and description) once the whole list has come.
         open();
         Keys({QStringLiteral("End")});
-        QCOMPARE(w().gbAll()->currentIndex().row(), static_cast<int>(ids.size()) - 1);
+        const QString lastName = QStringLiteral("Препарат %1").arg(ids.back());
         QCOMPARE(list.AsInteger("id"), ids.back());
-        QVERIFY(!list.Loading());
+        QCOMPARE(w().gbAll()->currentIndex().data().toString(), lastName);
+        QTRY_VERIFY(test::Named<QTextBrowser>(w().descriptionView(), "wb")
+                        ->toPlainText()
+                        .contains(lastName));
+        QTRY_COMPARE_WITH_TIMEOUT(w().gbAll()->currentIndex().row(),
+                                  static_cast<int>(ids.size()) - 1, 30000);
+        QVERIFY(!list.InTail());
+        QCOMPARE(list.AsInteger("id"), ids.back());
+        QVERIFY(test::Named<QTextBrowser>(w().descriptionView(), "wb")
+                    ->toPlainText()
+                    .contains(lastName));
+        // Up from the last rows goes on in the whole list.
+        open();
+        Keys({QStringLiteral("End"), QStringLiteral("Prior"), QStringLiteral("Prior"),
+              QStringLiteral("Prior"), QStringLiteral("Up")});
+        QVERIFY(!list.InTail());
+        const int up = w().gbAll()->currentIndex().row();
+        QVERIFY2(up < static_cast<int>(ids.size()) - 20, qPrintable(QString::number(up)));
+        QCOMPARE(list.AsInteger("id"), ids[static_cast<size_t>(up)]);
         w().counter()->RecCountTimer();
         QCOMPARE(test::Named<QLabel>(w().pnFilter(), "RecC")->text(),
                  QStringLiteral("%1 / %1").arg(ids.size()));

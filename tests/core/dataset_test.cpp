@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
 
+#include "db/group_tree.h"
 #include "db/reference.h"
+#include "db/reversed_order.h"
+#include "db/russian_collation.h"
 #include "support/fixture_reference.h"
 #include "util/error.h"
 #include "util/text.h"
@@ -103,6 +114,57 @@ TEST_F(ListFixture, TreeQueryLeavesOutDeletedGroupsAndLooseRows) {
     EXPECT_FALSE(ref.qGroups.Locate("id", std::int64_t{-3}));
     ASSERT_TRUE(ref.qGroups.Locate("id", std::int64_t{3}));
     EXPECT_EQ(ref.qGroups.AsInteger("gr"), -1);
+}
+
+// The tree read a level at a time holds exactly the nodes of the tree statement, under the same
+// parents, each level in name order: "Deleted" and empty groups, preparations of a missing or
+// a "Deleted" group (at the top) and preparations outside the tree.
+TEST_F(ListFixture, TreeReadByLevelsHasTheNodesOfTheTreeStatement) {
+    fx.Add({{6, "Ацикловир", "", -4},
+            {7, "Беталок", "", -3},
+            {8, "Вольтарен", "", -2},
+            {9, "апап", "", -2},
+            {10, "Без группы", "", 0}});
+    fx.Exec(
+        "insert into g (id, pname) values (1, 'Спазмолитики'), (2, 'НПВС'), "
+        "(3, 'Deleted'), (5, 'антибиотики'), (6, 'Пустая')");
+    Reference ref(fx.dir.str());
+    Database& db = ref.Db();
+    std::map<std::int64_t, std::int64_t> statement;  // node -> parent
+    ref.qGroups.Open();
+    for (int r = 0; r < ref.qGroups.RecordCount(); ++r)
+        statement[std::atoll(ref.qGroups.TextAt(r, "id").c_str())] =
+            std::atoll(ref.qGroups.TextAt(r, "gr").c_str());
+
+    std::map<std::int64_t, std::int64_t> read;
+    auto inOrder = [](const std::vector<TreeNode>& nodes) {
+        for (size_t i = 1; i < nodes.size(); ++i) {
+            if (RussianCompare(nodes[i - 1].name, nodes[i].name) > 0)
+                return false;
+        }
+        return true;
+    };
+    const std::vector<TreeNode> top = ReadTreeTop(db, ref.NameColumn());
+    EXPECT_TRUE(inOrder(top));
+    for (const TreeNode& node : top) {
+        read[node.key] = 0;
+        const std::vector<TreeNode> children = ReadTreeChildren(db, ref.NameColumn(), node.key);
+        EXPECT_EQ(node.hasChildren, !children.empty()) << node.name;
+        EXPECT_TRUE(inOrder(children)) << node.name;
+        for (const TreeNode& child : children)
+            read[child.key] = node.key;
+    }
+    // Preparations of the missing group 4 and of "Deleted" (3) stand at the top.
+    for (const std::int64_t loose : {6, 7})
+        statement[loose] = 0;
+    EXPECT_EQ(read, statement);
+
+    const struct {
+        std::int64_t id;
+        std::optional<std::int64_t> parent;
+    } parents[] = {{3, -1}, {8, -2}, {6, 0}, {7, 0}, {10, std::nullopt}, {99, std::nullopt}};
+    for (const auto& p : parents)
+        EXPECT_EQ(TreeParentOf(db, p.id), p.parent) << p.id;
 }
 
 TEST_F(ListFixture, FailingStatementCarriesSqliteMessageAndLeavesSetClosed) {
@@ -247,6 +309,179 @@ TEST_F(LongListFixture, ListReadsWhatItsConnectionSeesAndBlocksNoWriter) {
     ASSERT_TRUE(st.Step());
     EXPECT_EQ(st.ColumnText(0), "Изменён");
     EXPECT_EQ(list.RecordCount(), kRows);
+}
+
+TEST(ReversedOrder, TurnsTheClosingOrderRoundOrRefuses) {
+    const struct {
+        const char* sql;
+        const char* reversed;
+    } cases[] = {
+        {"select * from b order by pname", "select * from b order by pname desc"},
+        {"select b.* from b join p on p.id = b.id where x order by b.pname, b.id",
+         "select b.* from b join p on p.id = b.id where x order by b.pname desc, b.id desc"},
+        {"select * from b ORDER  BY pname collate RU asc, id DESC",
+         "select * from b order by pname collate RU desc, id asc"},
+        // Only the statement's own order: one inside a subquery or a literal is not it.
+        {"select * from b where id in (select id from c order by id) order by pname",
+         "select * from b where id in (select id from c order by id) order by pname desc"},
+        {"select * from b where pname = 'a order by x' order by pname",
+         "select * from b where pname = 'a order by x' order by pname desc"},
+        {"select * from b where id in (select id from c order by id)", ""},
+        {"select * from b", ""},
+        {"select * from b order by pname limit 10", ""},
+        {"select * from b order by pname nulls first", ""},
+        {"select * from b order by pname,", ""},
+        {"select x from (select * from b order by pname) where id > 0", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReversedOrderSql(c.sql), c.reversed) << c.sql;
+}
+
+namespace {
+// gate(x) holds the list's reader thread after its first rows until it is opened, so that a
+// test sees the list still being read for as long as it needs; other threads pass at once.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = true;
+    int passed = 0;
+    int holdAfter = 0;
+    std::thread::id mainThread = std::this_thread::get_id();
+
+    void Close(int after) {
+        std::lock_guard lock(mutex);
+        open = false;
+        passed = 0;
+        holdAfter = after;
+    }
+    void Open() {
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+};
+Gate gate;
+
+void GateFunction(sqlite3_context* ctx, int, sqlite3_value**) {
+    if (std::this_thread::get_id() != gate.mainThread) {
+        std::unique_lock lock(gate.mutex);
+        if (!gate.open && ++gate.passed > gate.holdAfter)
+            gate.opened.wait_for(lock, std::chrono::seconds(30), [] { return gate.open; });
+    }
+    sqlite3_result_int(ctx, 1);
+}
+
+int RegisterGate(sqlite3* db, char**, const sqlite3_api_routines*) {
+    return sqlite3_create_function(db, "gate", 1, SQLITE_UTF8, nullptr, GateFunction, nullptr,
+                                   nullptr);
+}
+}  // namespace
+
+// End on a list still being read: the last rows at once, the cursor on the list's true last
+// row, and on the same row of the whole list once the rest has come.
+TEST_F(LongListFixture, EndShowsTheLastRowsBeforeTheRestAndKeepsTheRow) {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(RegisterGate));
+    struct Unregister {
+        ~Unregister() {
+            gate.Open();
+            sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(RegisterGate));
+        }
+    } unregister;
+    Reference ref(fx.dir.str());
+    DataSet& list = ref.qMain;
+    list.SetBatchRows(10, 64);
+    const std::string sql = "select * from b where gate(id) order by id";
+    const std::vector<std::int64_t> ids = Ids(ref, sql);
+    const int last = static_cast<int>(ids.size()) - 1;
+    auto openHeld = [&] {
+        list.Close();  // the earlier reader ends before the gate closes on it
+        gate.Close(30);
+        list.SetSql(sql);
+        list.Open();
+        ASSERT_TRUE(list.Loading());
+    };
+
+    openHeld();
+    const int before = list.Generation();
+    list.LastAhead();
+    ASSERT_TRUE(list.InTail());
+    EXPECT_NE(list.Generation(), before);
+    EXPECT_TRUE(list.Loading());
+    EXPECT_EQ(list.LoadedCount(), 10);
+    EXPECT_EQ(list.RecNo(), 9);
+    EXPECT_EQ(list.AsInteger("id"), ids.back());
+    EXPECT_EQ(list.AsText("synonim"), ids.back() % 3 == 0 ? "форте" : "");  // read on demand
+    EXPECT_EQ(list.TextAt(0, "id"), std::to_string(ids[static_cast<size_t>(last - 9)]));
+    list.Next();
+    EXPECT_TRUE(list.Eof());
+    list.SetRecNo(7);  // the view moves within the last rows
+    EXPECT_EQ(list.AsInteger("id"), ids[static_cast<size_t>(last - 2)]);
+    gate.Open();
+    EXPECT_EQ(list.RecordCount(), static_cast<int>(ids.size()));
+    EXPECT_FALSE(list.InTail());
+    EXPECT_EQ(list.RecNo(), last - 2);
+    EXPECT_EQ(list.AsInteger("id"), ids[static_cast<size_t>(last - 2)]);
+
+    // Up from the first of the last rows goes on in the whole list.
+    openHeld();
+    list.LastAhead();
+    list.SetRecNo(0);
+    gate.Open();
+    list.Prior();
+    EXPECT_FALSE(list.InTail());
+    EXPECT_EQ(list.AsInteger("id"), ids[static_cast<size_t>(last - 10)]);
+
+    // First and a found row leave the last rows for the list from its top.
+    openHeld();
+    list.LastAhead();
+    list.First();
+    EXPECT_FALSE(list.InTail());
+    EXPECT_EQ(list.AsInteger("id"), ids.front());
+    list.LastAhead();
+    ASSERT_TRUE(list.Locate("id", Value{ids[3]}));
+    EXPECT_FALSE(list.InTail());
+    EXPECT_EQ(list.RecNo(), 3);
+    gate.Open();
+
+    // A row sought and not found leaves the cursor where it was.
+    openHeld();
+    list.LastAhead();
+    gate.Open();
+    EXPECT_FALSE(list.Locate("id", Value{std::int64_t{99999}}));
+    EXPECT_EQ(list.RecNo(), last);
+    EXPECT_EQ(list.AsInteger("id"), ids.back());
+
+    // An edit goes to the row of the whole list.
+    openHeld();
+    list.LastAhead();
+    gate.Open();
+    list.Edit();
+    list.SetField("synonim", Value{std::string("правка")});
+    list.Post();
+    EXPECT_EQ(Ids(ref, "select * from b where synonim = 'правка'"),
+              std::vector<std::int64_t>{ids.back()});
+}
+
+// A statement whose order cannot be turned round is read whole; one whose rows are all in
+// by then needs no tail either.
+TEST_F(LongListFixture, EndWithoutAReversibleOrderWaitsForTheWholeList) {
+    Reference ref(fx.dir.str());
+    DataSet& list = ref.qMain;
+    list.SetBatchRows(10, 64);
+    for (const std::string sql : {"select * from b order by pname limit 1000",
+                                  "select * from b where id < 5 order by pname, id"}) {
+        SCOPED_TRACE(sql);
+        const std::vector<std::int64_t> ids = Ids(ref, sql);
+        list.SetSql(sql);
+        list.Open();
+        list.LastAhead();
+        EXPECT_FALSE(list.InTail());
+        EXPECT_FALSE(list.Loading());
+        EXPECT_EQ(list.RecNo(), static_cast<int>(ids.size()) - 1);
+        EXPECT_EQ(list.AsInteger("id"), ids.back());
+    }
 }
 
 TEST(ReferenceOpen, BadFilesNameTheFileAndCreateNothing) {

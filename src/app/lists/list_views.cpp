@@ -142,11 +142,19 @@ PreparationListView::PreparationListView(QWidget* parent) : QListView(parent) {
 
 QModelIndex PreparationListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     if (auto* list = qobject_cast<PreparationListModel*>(model())) {
+        const int page = viewport()->height() / std::max(1, sizeHintForRow(0)) + 1;
+        const int row = std::max(0, currentIndex().row());
         if (action == MoveEnd) {
-            list->Reach(-1);
+            list->ShowLast();  // the last rows at once, the rest read meanwhile
+        } else if (action == MoveHome) {
+            if (list->InTail())
+                list->ShowFirst();
         } else if (action == MoveDown || action == MovePageDown || action == MoveNext) {
-            const int page = viewport()->height() / std::max(1, sizeHintForRow(0)) + 1;
-            list->Reach(std::max(0, currentIndex().row()) + page + 1);
+            list->Reach(row + page + 1);
+        } else if ((action == MoveUp || action == MovePrevious) && row == 0 && list->InTail()) {
+            list->Reach(-1);  // the rows above the last ones: the whole list
+        } else if (action == MovePageUp && row < page && list->InTail()) {
+            list->Reach(-1);
         }
     }
     return QListView::moveCursor(action, modifiers);
@@ -185,6 +193,9 @@ GroupTreeView::GroupTreeView(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("gbGr"));
     ApplyLook(this);
     setColumnCount(1);
+    // Every row has the one font and a 16-pixel icon: a group of thousands is laid out without
+    // asking each row for its height.
+    setUniformRowHeights(true);
     header()->hide();
     setRootIsDecorated(true);
     // Deep or long groups scroll sideways rather than being cut at the edge.
@@ -193,6 +204,7 @@ GroupTreeView::GroupTreeView(QWidget* parent) : QTreeWidget(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setIndentation(18);
+    connect(this, &QTreeWidget::itemExpanded, this, &GroupTreeView::Populate);
     connect(this, &QTreeWidget::itemExpanded, this, &GroupTreeView::UpdateIcon);
     connect(this, &QTreeWidget::itemCollapsed, this, &GroupTreeView::UpdateIcon);
     // The names an opened or closed group shows set how far the tree scrolls sideways.
@@ -201,51 +213,55 @@ GroupTreeView::GroupTreeView(QWidget* parent) : QTreeWidget(parent) {
     connect(this, &QTreeWidget::itemCollapsed, this, fitColumn);
 }
 
-void GroupTreeView::Build(DataSet& groups, const std::string& nameColumn) {
+QTreeWidgetItem* GroupTreeView::NewItem(const TreeNode& node) {
+    auto* item = new TreeItem(QStringList{QString::fromStdString(node.name)});
+    item->setData(0, kIdRole, static_cast<qlonglong>(node.key));
+    if (node.hasChildren) {
+        item->setData(0, kUnreadRole, true);
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+    byId_.emplace(node.key, item);
+    UpdateIcon(item);
+    return item;
+}
+
+void GroupTreeView::BuildTop(const std::vector<TreeNode>& nodes) {
+    setSortingEnabled(false);  // the nodes come in the tree's order
     clear();
     byId_.clear();
-    struct Row {
-        QString name;
-        long long id;
-        long long parent;
-    };
-    std::vector<Row> rows;
-    rows.reserve(static_cast<size_t>(groups.RecordCount()));
-    for (int r = 0; r < groups.RecordCount(); ++r) {
-        rows.push_back({QString::fromStdString(groups.TextAt(r, nameColumn)),
-                        std::atoll(groups.TextAt(r, "id").c_str()),
-                        std::atoll(groups.TextAt(r, "gr").c_str())});
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(nodes.size()));
+    for (const TreeNode& node : nodes) {
+        if (byId_.count(node.key) == 0)  // one node a key: the first row makes it
+            items.append(NewItem(node));
     }
-    for (const Row& row : rows) {
-        auto* item = new TreeItem(QStringList{row.name});
-        item->setData(0, kIdRole, row.id);
-        byId_.emplace(row.id, item);
-    }
-    for (const Row& row : rows) {
-        QTreeWidgetItem* item = byId_.at(row.id);
-        if (item->parent() || indexOfTopLevelItem(item) >= 0)
-            continue;  // an exact duplicate key: the first row made the node
-        auto parent = byId_.find(row.parent);
-        // A preparation whose group is missing shows at the top level rather than vanishing.
-        if (row.parent != 0 && parent != byId_.end() && parent->second != item)
-            parent->second->addChild(item);
-        else
-            addTopLevelItem(item);
-    }
-    for (auto& [id, item] : byId_)
-        UpdateIcon(item);
-    sortItems(0, Qt::AscendingOrder);
-    setSortingEnabled(true);
-    sortByColumn(0, Qt::AscendingOrder);
+    addTopLevelItems(items);
     built_ = true;
     if (topLevelItemCount() > 0)
         setCurrentItem(topLevelItem(0));
 }
 
+void GroupTreeView::Populate(QTreeWidgetItem* group) {
+    if (!group || !group->data(0, kUnreadRole).toBool() || !source_)
+        return;
+    const std::vector<TreeNode> nodes = source_->TreeChildren(group->data(0, kIdRole).toLongLong());
+    group->setData(0, kUnreadRole, false);
+    group->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(nodes.size()));
+    for (const TreeNode& node : nodes) {
+        if (byId_.count(node.key) == 0)
+            items.append(NewItem(node));
+    }
+    group->addChildren(items);
+    UpdateIcon(group);
+}
+
 void GroupTreeView::UpdateIcon(QTreeWidgetItem* item) {
-    IconId icon = item->childCount() == 0 ? IconId::Leaf
-                  : item->isExpanded()    ? IconId::GroupOpen
-                                          : IconId::GroupClosed;
+    const bool leaf = item->childCount() == 0 && !item->data(0, kUnreadRole).toBool();
+    IconId icon = leaf                 ? IconId::Leaf
+                  : item->isExpanded() ? IconId::GroupOpen
+                                       : IconId::GroupClosed;
     item->setIcon(0, AppIcon(icon));
 }
 
@@ -256,6 +272,13 @@ QTreeWidgetItem* GroupTreeView::ItemById(long long id) const {
 
 bool GroupTreeView::SelectId(long long id) {
     QTreeWidgetItem* item = ItemById(id);
+    if (!item && id > 0 && source_) {
+        const std::optional<long long> parent = source_->TreeParent(id);
+        if (parent && *parent != 0) {
+            Populate(ItemById(*parent));
+            item = ItemById(id);
+        }
+    }
     if (!item)
         return false;
     setCurrentItem(item);

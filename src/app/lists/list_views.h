@@ -5,6 +5,10 @@
 #include <QListView>
 #include <QTreeWidget>
 #include <map>
+#include <optional>
+#include <vector>
+
+#include "db/group_tree.h"
 
 namespace orv {
 class DataSet;
@@ -24,24 +28,39 @@ class PreparationListView : public QListView {
     QColor ListColour() const;
 
   protected:
-    // Down, PageDown and End go by the whole list, also over its rows still being read.
+    // Down, PageDown and End go by the whole list, also over its rows still being read; End
+    // shows the last rows at once, and Up or Home from them go on in the whole list.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void paintEvent(QPaintEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 };
 
-// Tree nodes keep the id in the item; groups have negative ids.
+// Where the tree's lower level comes from, a group at a time.
+class GroupTreeSource {
+  public:
+    virtual ~GroupTreeSource() = default;
+    virtual std::vector<TreeNode> TreeChildren(long long groupKey) = 0;
+    // The key of the node a preparation hangs under (0: the top); nothing when not in the tree.
+    virtual std::optional<long long> TreeParent(long long id) = 0;
+};
+
+// Tree nodes keep the id in the item; groups have negative ids. The groups are built at once,
+// a group's preparations when it is first opened or one of them is selected.
 class GroupTreeView : public QTreeWidget {
     Q_OBJECT
   public:
     explicit GroupTreeView(QWidget* parent = nullptr);
 
+    void SetSource(GroupTreeSource* source) { source_ = source; }
     bool Built() const { return built_; }
-    // Builds every node from the open tree data set (name, id, gr).
-    void Build(DataSet& groups, const std::string& nameColumn);
-    // Makes the node with this id current; false when there is none.
+    // Builds the top level (already in the tree's order).
+    void BuildTop(const std::vector<TreeNode>& nodes);
+    // Makes the node with this id current, reading its group's preparations if need be; false
+    // when the tree does not hold it.
     bool SelectId(long long id);
+    // Reads the preparations of a group node not read yet.
+    void Populate(QTreeWidgetItem* group);
     // Id of the current node, 0 when none.
     long long CurrentId() const;
     QString CurrentName() const;
@@ -56,10 +75,13 @@ class GroupTreeView : public QTreeWidget {
 
   private:
     void UpdateIcon(QTreeWidgetItem* item);
+    QTreeWidgetItem* NewItem(const TreeNode& node);
+    GroupTreeSource* source_ = nullptr;
     bool built_ = false;
     std::map<long long, QTreeWidgetItem*> byId_;
 };
 
 inline constexpr int kIdRole = Qt::UserRole + 1;
+inline constexpr int kUnreadRole = Qt::UserRole + 2;  // a group whose preparations are not read
 
 }  // namespace orv::app

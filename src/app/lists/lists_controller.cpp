@@ -1,12 +1,15 @@
 #include "app/lists/lists_controller.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "app/common/program_state.h"
 #include "app/lists/list_views.h"
 #include "app/lists/lists_host.h"
 #include "app/lists/preparation_list_model.h"
+#include "db/group_tree.h"
 #include "db/reference.h"
 
 namespace orv::app {
@@ -21,8 +24,15 @@ ListsController::ListsController(ProgramState& state, ListsHost& host, QTabWidge
       gbGr_(gbGr),
       model_(new PreparationListModel(this)) {
     gbAll_->setModel(model_);
+    gbGr_->SetSource(this);
     connect(gbAll_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { ListCurrentChanged(current.row()); });
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const QModelIndex current = gbAll_->currentIndex();
+        const int height = std::max(1, gbAll_->sizeHintForRow(0));
+        currentFromTop_ = current.isValid() ? gbAll_->visualRect(current).top() / height : -1;
+    });
+    connect(model_, &PreparationListModel::rowsReplaced, this, &ListsController::ListRowsReplaced);
     connect(gbGr_, &QTreeWidget::currentItemChanged, this, [this] { TreeCurrentChanged(); });
     connect(pc1_, &QTabWidget::currentChanged, this, [this] { pc1Change(); });
 }
@@ -39,7 +49,33 @@ bool ListsController::TreeActive() const {
 DataSet* ListsController::ActiveDataSet() {
     if (!state_.HasReference())
         return nullptr;
-    return TreeActive() ? &state_.Ref().qGroups : &state_.Ref().qMain;
+    if (!TreeActive())
+        return &state_.Ref().qMain;
+    GroupsToTree();
+    return &state_.Ref().qGroups;
+}
+
+void ListsController::GroupsToTree() {
+    DataSet& groups = state_.Ref().qGroups;
+    if (!gbGr_->Built() || !gbGr_->currentItem())
+        return;
+    if (!groups.Active())
+        groups.Open();
+    const auto id = static_cast<std::int64_t>(gbGr_->CurrentId());
+    if (groups.IsEmpty() || groups.AsInteger("id") != id)
+        groups.Locate("id", Value{id});
+}
+
+std::vector<TreeNode> ListsController::TreeChildren(long long groupKey) {
+    if (!state_.HasReference())
+        return {};
+    return ReadTreeChildren(state_.Ref().Db(), state_.NameColumn(), groupKey);
+}
+
+std::optional<long long> ListsController::TreeParent(long long id) {
+    if (!state_.HasReference())
+        return std::nullopt;
+    return TreeParentOf(state_.Ref().Db(), id);
 }
 
 QAbstractItemView* ListsController::ActiveGrid() {
@@ -71,6 +107,26 @@ void ListsController::FollowList() {
     following_ = false;
 }
 
+void ListsController::ListRowsReplaced() {
+    if (!state_.HasReference())
+        return;
+    DataSet& list = state_.Ref().qMain;
+    if (!list.Active() || list.IsEmpty())
+        return;
+    following_ = true;
+    const QModelIndex index = model_->index(list.RecNo(), 0);
+    gbAll_->setCurrentIndex(index);
+    gbAll_->scrollTo(index, QAbstractItemView::PositionAtTop);
+    if (currentFromTop_ > 0) {
+        QScrollBar* bar = gbAll_->verticalScrollBar();
+        const int height = std::max(1, gbAll_->sizeHintForRow(0));
+        const int perStep =
+            gbAll_->verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : height;
+        bar->setValue(bar->value() - currentFromTop_ * perStep);
+    }
+    following_ = false;
+}
+
 void ListsController::FollowCursor() {
     if (!state_.HasReference())
         return;
@@ -89,16 +145,19 @@ void ListsController::ListCurrentChanged(int row) {
     if (following_ || !state_.HasReference() || row < 0)
         return;
     DataSet& list = state_.Ref().qMain;
-    if (list.Active() && row < list.LoadedCount())
+    // A row of rows numbered otherwise is not taken: the model is reset to the new numbering
+    // at its next look and puts the view back on the data set's row, the same preparation.
+    if (list.Active() && row < list.LoadedCount() && model_->InStep())
         list.SetRecNo(row);
 }
 
 void ListsController::TreeCurrentChanged() {
     if (following_ || !state_.HasReference())
         return;
-    DataSet& groups = state_.Ref().qGroups;
-    if (groups.Active() && gbGr_->currentItem())
-        groups.Locate("id", Value{static_cast<std::int64_t>(gbGr_->CurrentId())});
+    // While the tree's rows are still being read, the data set is put on the node when a
+    // command asks for it (ActiveDataSet), not at every move.
+    if (state_.Ref().qGroups.Active() && !state_.Ref().qGroups.Loading())
+        GroupsToTree();
 }
 
 void ListsController::BuildTree() {
@@ -109,12 +168,16 @@ void ListsController::BuildTree() {
     host_.ShowStatus(QStringLiteral("Строится дерево фарм. групп. Подождите..."));
     DataSet& groups = state_.Ref().qGroups;
     try {
-        groups.Open();  // a failure leaves the tree closed, so the next visit tries again
+        // The groups are shown at once, and a group's preparations when it is opened; the
+        // tree's rows are read in the background meanwhile. A failure leaves the tree unbuilt,
+        // so the next visit tries again.
+        groups.Open();
         following_ = true;
-        gbGr_->Build(groups, state_.NameColumn());
+        gbGr_->BuildTop(ReadTreeTop(state_.Ref().Db(), state_.NameColumn()));
         following_ = false;
     } catch (...) {
         following_ = false;
+        groups.Close();
         // The error box tells what went wrong; the status line must not say it is still going.
         host_.ShowStatus(QStringLiteral("Дерево фарм. групп не построено"));
         throw;
@@ -128,13 +191,13 @@ void ListsController::pc1Change() {
         return;
     Reference& ref = state_.Ref();
     if (!TreeActive()) {
-        if (ref.qGroups.Active() && gbGr_->currentItem()) {
+        if (gbGr_->Built() && gbGr_->currentItem()) {
             if (ref.qMain.Active() &&
                 ref.qMain.Locate("id", Value{static_cast<std::int64_t>(gbGr_->CurrentId())}))
                 FollowList();
         }
     } else {
-        if (!ref.qGroups.Active())
+        if (!gbGr_->Built())
             BuildTree();
         if (ref.qMain.Active() && !ref.qMain.IsEmpty()) {
             following_ = true;

@@ -4,6 +4,9 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <functional>
+
+#include "app/lists/list_views.h"
 
 class QTabWidget;
 class QAbstractItemView;
@@ -17,10 +20,8 @@ namespace orv::app {
 struct ProgramState;
 class ListsHost;
 class PreparationListModel;
-class PreparationListView;
-class GroupTreeView;
 
-class ListsController : public QObject {
+class ListsController : public QObject, private GroupTreeSource {
     Q_OBJECT
   public:
     ListsController(ProgramState& state, ListsHost& host, QTabWidget* pc1,
@@ -30,7 +31,9 @@ class ListsController : public QObject {
     void AttachReference();
 
     bool TreeActive() const;
-    DataSet* ActiveDataSet();         // qMain on the list tab, qGroups on the tree tab
+    // qMain on the list tab; on the tree tab qGroups, standing on the tree's current node (its
+    // rows still being read are waited for here, by the command that asks).
+    DataSet* ActiveDataSet();
     QAbstractItemView* ActiveGrid();  // gbAll or gbGr likewise
 
     // qMain has new SQL and was reopened (or failed to open): show its rows and current row.
@@ -63,7 +66,13 @@ class ListsController : public QObject {
 
   private:
     void BuildTree();
+    std::vector<TreeNode> TreeChildren(long long groupKey) override;
+    std::optional<long long> TreeParent(long long id) override;
+    // qGroups (opened again if it failed) to the tree's current node.
+    void GroupsToTree();
     void ListCurrentChanged(int row);
+    // The list's rows were numbered anew: the same preparation, at the same height.
+    void ListRowsReplaced();
     void TreeCurrentChanged();
 
     ProgramState& state_;
@@ -73,6 +82,7 @@ class ListsController : public QObject {
     GroupTreeView* gbGr_;
     PreparationListModel* model_;
     bool following_ = false;
+    int currentFromTop_ = -1;  // rows between the view's top and its current row
     bool quietTabChange_ = false;
 };
 

@@ -18,6 +18,7 @@ void PreparationListModel::Bind(DataSet* data, std::string nameColumn) {
     data_ = data;
     nameColumn_ = std::move(nameColumn);
     shown_ = Open() ? data_->LoadedCount() : 0;
+    generation_ = data_ ? data_->Generation() : 0;
     endResetModel();
     counted_ = nullptr;
     Sync();
@@ -26,6 +27,7 @@ void PreparationListModel::Bind(DataSet* data, std::string nameColumn) {
 void PreparationListModel::Reload() {
     beginResetModel();
     shown_ = Open() ? data_->LoadedCount() : 0;
+    generation_ = data_ ? data_->Generation() : 0;
     endResetModel();
     counted_ = nullptr;
     Sync();
@@ -33,6 +35,13 @@ void PreparationListModel::Reload() {
 
 void PreparationListModel::Sync() {
     const int loaded = Open() ? data_->LoadedCount() : 0;
+    if (data_ && data_->Generation() != generation_) {
+        beginResetModel();
+        shown_ = loaded;
+        generation_ = data_->Generation();
+        endResetModel();
+        emit rowsReplaced();
+    }
     if (loaded < shown_) {  // reopened behind the model's back
         Reload();
         return;
@@ -70,6 +79,28 @@ void PreparationListModel::WhenCounted(std::function<void(int)> done) {
     Sync();
 }
 
+void PreparationListModel::ShowLast() {
+    if (!Open())
+        return;
+    data_->LastAhead();
+    Sync();
+}
+
+void PreparationListModel::ShowFirst() {
+    if (!Open())
+        return;
+    data_->First();
+    Sync();
+}
+
+bool PreparationListModel::InTail() const {
+    return Open() && data_->InTail();
+}
+
+bool PreparationListModel::InStep() const {
+    return !data_ || data_->Generation() == generation_;
+}
+
 int PreparationListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : shown_;
 }
@@ -81,7 +112,7 @@ QVariant PreparationListModel::data(const QModelIndex& index, int role) const {
 }
 
 bool PreparationListModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && Open() && data_->Loading();
+    return !parent.isValid() && Open() && data_->Loading() && !data_->InTail();
 }
 
 void PreparationListModel::fetchMore(const QModelIndex& parent) {

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "db/jet_like.h"
+#include "db/reversed_order.h"
 #include "db/russian_collation.h"
 #include "util/cp1251.h"
 #include "util/error.h"
@@ -89,19 +90,66 @@ bool ValuesEqual(const Value& a, const Value& b) {
 DataSet::~DataSet() = default;
 
 void DataSet::SetBatchRows(int first, int batch) {
-    firstRows_ = std::max(1, first);
+    firstRows_ = std::max(0, first);
     batchRows_ = std::max(1, batch);
 }
 
-void DataSet::Pull(int rows) const {
-    while (loading_ && (rows < 0 || static_cast<int>(rows_.size()) < rows)) {
-        try {
-            loading_ = !loader_->Take(rows_, true);
-        } catch (...) {
-            loading_ = false;
-            throw;
+void DataSet::Absorb(bool wait) const {
+    try {
+        loading_ = !loader_->Take(rows_, wait);
+    } catch (...) {
+        loading_ = false;
+        LeaveTail();
+        throw;
+    }
+    if (!loading_)
+        MergeTail();
+}
+
+void DataSet::MergeTail() const {
+    if (!inTail_)
+        return;
+    const int keyCol = ColumnIndex(key_);
+    const auto size = static_cast<int>(rows_.size());
+    int at = -1;
+    if (keyCol >= 0) {
+        const Value key = tail_[static_cast<size_t>(pos_)][static_cast<size_t>(keyCol)];
+        auto keyAt = [&](int r) {
+            return ValuesEqual(rows_[static_cast<size_t>(r)][static_cast<size_t>(keyCol)], key);
+        };
+        // Where it stands when the tail is the end of the list; else wherever the key is.
+        const int expected = size - static_cast<int>(tail_.size()) + pos_;
+        if (expected >= 0 && expected < size && keyAt(expected))
+            at = expected;
+        for (int r = size - 1; at < 0 && r >= 0; --r) {
+            if (keyAt(r))
+                at = r;
         }
     }
+    inTail_ = false;
+    tail_.clear();
+    ++generation_;
+    pos_ = at >= 0 ? at : std::max(0, size - 1);  // a row gone meanwhile: the last one
+}
+
+void DataSet::LeaveTail() const {
+    if (!inTail_)
+        return;
+    inTail_ = false;
+    tail_.clear();
+    ++generation_;
+    pos_ = 0;
+}
+
+const std::vector<Value>& DataSet::CurrentRow() const {
+    return inTail_ ? tail_[static_cast<size_t>(pos_)] : rows_[static_cast<size_t>(pos_)];
+}
+
+void DataSet::Pull(int rows) const {
+    while (loading_ && (rows < 0 || static_cast<int>(rows_.size()) < rows))
+        Absorb(true);
+    if (rows < 0)
+        MergeTail();  // a tail shown after the last rows came
 }
 
 int DataSet::RecordCount() const {
@@ -110,15 +158,9 @@ int DataSet::RecordCount() const {
 }
 
 int DataSet::LoadedCount() const {
-    if (loading_) {
-        try {
-            loading_ = !loader_->Take(rows_, false);
-        } catch (...) {
-            loading_ = false;
-            throw;
-        }
-    }
-    return static_cast<int>(rows_.size());
+    if (loading_)
+        Absorb(false);
+    return static_cast<int>(inTail_ ? tail_.size() : rows_.size());
 }
 
 bool DataSet::Loading() const {
@@ -148,6 +190,9 @@ void DataSet::Close() {
         loader_->Stop();
     loading_ = false;
     active_ = false;
+    inTail_ = false;
+    tail_.clear();
+    ++generation_;
     columns_.clear();
     rows_.clear();
     pos_ = 0;
@@ -165,20 +210,22 @@ void DataSet::Open() {
         std::string cols;
         for (const auto& c : lightColumns_)
             cols += (cols.empty() ? "" : ", ") + Quote(c);
-        sql = "select " + cols + " from (" + sql_ + ")";
-        // A connection of its own sees only what is committed: inside a transaction of ours
-        // the rows are read here, as they stand in it.
-        const std::string& path = db_->Path();
-        if (!path.empty() && path != ":memory:" && sqlite3_get_autocommit(db_->Handle())) {
-            if (!loader_)
-                loader_ = std::make_unique<ListLoader>(path);
-            loader_->Start(sql, static_cast<size_t>(firstRows_), static_cast<size_t>(batchRows_));
-            columns_ = loader_->Columns();
-            active_ = true;
-            loading_ = !loader_->Take(rows_, false);
-            First();
-            return;
-        }
+        lightSelect_ = "select " + cols + " from (";
+        sql = lightSelect_ + sql_ + ")";
+    }
+    // A connection of its own sees only what is committed: inside a transaction of ours the
+    // rows are read here, as they stand in it.
+    const std::string& path = db_->Path();
+    if ((keyed_ || background_) && !path.empty() && path != ":memory:" &&
+        sqlite3_get_autocommit(db_->Handle())) {
+        if (!loader_)
+            loader_ = std::make_unique<ListLoader>(path);
+        loader_->Start(sql, static_cast<size_t>(firstRows_), static_cast<size_t>(batchRows_));
+        columns_ = loader_->Columns();
+        active_ = true;
+        Absorb(false);
+        First();
+        return;
     }
     Statement st = db_->Prepare(sql);
     std::vector<std::string> names;
@@ -199,6 +246,11 @@ void DataSet::Open() {
 }
 
 void DataSet::SetRecNo(int row) {
+    if (inTail_) {
+        pos_ = std::clamp(row, 0, static_cast<int>(tail_.size()) - 1);
+        eof_ = bof_ = false;
+        return;
+    }
     Pull(row + 1);
     if (rows_.empty())
         return;
@@ -207,6 +259,7 @@ void DataSet::SetRecNo(int row) {
 }
 
 void DataSet::First() {
+    LeaveTail();
     pos_ = 0;
     bof_ = true;
     eof_ = rows_.empty();
@@ -219,10 +272,53 @@ void DataSet::Last() {
     bof_ = rows_.empty();
 }
 
-void DataSet::Next() {
-    Pull(pos_ + 2);
+void DataSet::LastAhead() {
+    if (!inTail_ && loading_)
+        Absorb(false);
+    if (inTail_) {
+        pos_ = static_cast<int>(tail_.size()) - 1;
+        eof_ = true;
+        bof_ = false;
+        return;
+    }
+    const std::string reversed = loading_ && keyed_ ? ReversedOrderSql(sql_) : std::string();
+    if (reversed.empty()) {
+        Last();
+        return;
+    }
+    // The program's connection sees what the reader's saw unless a packet came in between;
+    // merging goes by key, so such a row costs only its place.
+    Statement st = db_->Prepare(lightSelect_ + reversed + ") limit " +
+                                std::to_string(std::max(firstRows_, 1)));
+    std::vector<std::vector<Value>> tail;
+    while (st.Step()) {
+        std::vector<Value> row;
+        row.reserve(columns_.size());
+        for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
+            row.push_back(st.Column(i));
+        tail.push_back(std::move(row));
+    }
+    if (tail.empty()) {
+        Last();
+        return;
+    }
+    std::reverse(tail.begin(), tail.end());
+    tail_ = std::move(tail);
+    inTail_ = true;
+    ++generation_;
+    pos_ = static_cast<int>(tail_.size()) - 1;
+    eof_ = true;
     bof_ = false;
-    if (pos_ + 1 < static_cast<int>(rows_.size())) {
+    if (!loading_)
+        MergeTail();  // the rest came while the tail was read
+}
+
+void DataSet::Next() {
+    bof_ = false;
+    if (!inTail_)
+        Pull(pos_ + 2);
+    const auto size = static_cast<int>(inTail_ ? tail_.size() : rows_.size());
+    if (pos_ + 1 < size) {
         ++pos_;
         eof_ = false;
     } else {
@@ -231,6 +327,8 @@ void DataSet::Next() {
 }
 
 void DataSet::Prior() {
+    if (inTail_ && pos_ == 0)
+        Pull(-1);  // the rows before the tail
     eof_ = false;
     if (pos_ > 0) {
         --pos_;
@@ -296,6 +394,7 @@ bool DataSet::Locate(const std::string& column, const Value& value, LocateOption
             hit = ValuesEqual(v, value);
         }
         if (hit) {
+            LeaveTail();
             SetRecNo(r);
             return true;
         }
@@ -312,7 +411,7 @@ void DataSet::RequireRow() const {
 
 const std::map<std::string, Value>& DataSet::FullRow() const {
     int keyCol = ColumnIndex(key_);
-    const Value& key = rows_[static_cast<size_t>(pos_)][static_cast<size_t>(keyCol)];
+    const Value& key = CurrentRow()[static_cast<size_t>(keyCol)];
     if (!cachedKey_ || !ValuesEqual(*cachedKey_, key)) {
         cachedRow_.clear();
         Statement st =
@@ -331,7 +430,7 @@ Value DataSet::Field(const std::string& column) const {
     RequireRow();
     int col = ColumnIndex(column);
     if (col >= 0)
-        return rows_[static_cast<size_t>(pos_)][static_cast<size_t>(col)];
+        return CurrentRow()[static_cast<size_t>(col)];
     if (keyed_ && ColumnIndex(key_) >= 0) {
         for (const auto& [name, v] : FullRow()) {
             if (SameName(name, column))
@@ -343,6 +442,11 @@ Value DataSet::Field(const std::string& column) const {
 
 std::string DataSet::TextAt(int row, const std::string& column) const {
     int col = ColumnIndex(column);
+    if (inTail_) {
+        if (col < 0 || row < 0 || row >= static_cast<int>(tail_.size()))
+            return {};
+        return ValueToText(tail_[static_cast<size_t>(row)][static_cast<size_t>(col)]);
+    }
     if (row >= 0)
         Pull(row + 1);
     if (col < 0 || row < 0 || row >= static_cast<int>(rows_.size()))
@@ -387,6 +491,8 @@ void DataSet::Insert() {
 
 void DataSet::Edit() {
     RequireRow();
+    if (inTail_)
+        Pull(-1);  // the edit is made to the row of the whole list
     state_ = EditState::Edit;
     pending_.clear();
 }

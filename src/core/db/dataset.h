@@ -6,7 +6,8 @@
 // (key, name, ...) and reads the current row in full from its table on demand, so that a
 // list of every preparation never drags the description texts through memory. Its rows are
 // read in the background (db/list_loader.h): Open returns with the first rows, and whatever
-// needs a row further on, or the row count, waits for it.
+// needs a row further on, or the row count, waits for it. End need not wait: LastAhead reads
+// the last rows from the far end of the statement and shows them alone until the rest has come.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,6 +35,9 @@ class DataSet {
 
     // Light columns loaded with the result; every other column is read from `table` by `key`.
     void SetKeyed(std::vector<std::string> lightColumns, std::string table, std::string key);
+    // Rows read on a connection of their own also when the data set is not keyed: Open returns
+    // with its first rows (none, if so set, when the statement gives none before its end).
+    void SetBackground(bool background) { background_ = background; }
     // Base table and key used by Post and Delete when the data set is not keyed.
     void SetTable(std::string table, std::string key = "id");
     // Rows a keyed data set has when Open returns (a page and more: the grid shows about 50 on
@@ -60,6 +64,15 @@ class DataSet {
     void SetRecNo(int row);
     void First();
     void Last();
+    // Moves to the last row without waiting for a list still being read: its last rows are read
+    // at once, in reverse, and stand alone (the tail) until the rest has come; the cursor then
+    // stands on the same row of the whole list. Meanwhile rows are numbered within the tail
+    // (RecNo, SetRecNo, TextAt, LoadedCount, Next). Waits as Last does where the statement's
+    // order cannot be turned round.
+    void LastAhead();
+    bool InTail() const { return inTail_; }
+    // Changes whenever the rows are numbered anew: reopened, the tail shown or given up.
+    int Generation() const { return generation_; }
     void Next();
     void Prior();
     bool Eof() const { return eof_ || rows_.empty(); }
@@ -92,6 +105,12 @@ class DataSet {
   private:
     // Makes at least `rows` rows present (fewer when the result is shorter); -1: every row.
     void Pull(int rows) const;
+    // Takes the rows the reader has (waiting for more with `wait`); false once all are in.
+    void Absorb(bool wait) const;
+    // The whole list has come: the cursor goes from the tail to the same row in it.
+    void MergeTail() const;
+    void LeaveTail() const;
+    const std::vector<Value>& CurrentRow() const;
     int ColumnIndex(const std::string& column) const;  // -1 when not loaded
     const std::map<std::string, Value>& FullRow() const;
     void RequireRow() const;
@@ -106,11 +125,17 @@ class DataSet {
     mutable bool loading_ = false;
     int firstRows_ = kFirstRows;
     int batchRows_ = kBatchRows;
-    int pos_ = 0;
+    mutable int pos_ = 0;  // moved when the tail is merged, as the rows arrive
     bool eof_ = true;
     bool bof_ = true;
 
+    std::string lightSelect_;  // "select <light columns> from (" of a keyed data set
+    mutable std::vector<std::vector<Value>> tail_;
+    mutable bool inTail_ = false;
+    mutable int generation_ = 0;
+
     bool keyed_ = false;
+    bool background_ = false;
     std::vector<std::string> lightColumns_;
     std::string table_;
     std::string key_ = "id";

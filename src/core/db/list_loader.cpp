@@ -41,7 +41,7 @@ void ListLoader::Start(const std::string& sql, size_t firstRows, size_t batchRow
     }
     thread_ = std::thread(&ListLoader::Run, this, sql, firstRows, batchRows);
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return done_ || ready_.size() >= firstRows; });
+    changed_.wait(lock, [&] { return done_ || (started_ && ready_.size() >= firstRows); });
     if (!started_ || (done_ && !error_.empty())) {
         const std::string error = error_;
         lock.unlock();

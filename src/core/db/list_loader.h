@@ -27,7 +27,8 @@ class ListLoader {
     ListLoader(const ListLoader&) = delete;
     ListLoader& operator=(const ListLoader&) = delete;
 
-    // Stops any earlier load, starts `sql` and waits for its first `firstRows` rows or its end.
+    // Stops any earlier load, starts `sql` and waits for its first `firstRows` rows (none: its
+    // preparation alone) or its end.
     // The statement's own error (or the file's) is thrown here, and nothing keeps running.
     void Start(const std::string& sql, size_t firstRows, size_t batchRows);
     // Stops a running load (it is interrupted) and waits for its thread.

@@ -36,11 +36,15 @@ Reference::Reference(const std::string& dir)
       qIzg(*db_),
       qWork(*db_),
       qUpd(*db_) {
-    qMain.SetKeyed({"id", nameColumn_, "synonim", "g", "status"}, "b", "id");
+    // The list holds what it shows and finds by; the rest of the current row is read by key.
+    qMain.SetKeyed({"id", nameColumn_}, "b", "id");
     qMain.SetSql(InitialListSql());
     qGroups.SetSql("select " + nameColumn_ +
                    ", -id as id, 0 as gr from g where pname<>\"Deleted\" union select " +
                    nameColumn_ + ", id, g as gr from b where g<0");
+    // The tree shows its groups before this is read: its rows come in the background.
+    qGroups.SetBackground(true);
+    qGroups.SetBatchRows(0, DataSet::kBatchRows);
     tGroups.SetTable("g", "id");
     tGroups.SetSql("select * from g");
     qIzg.SetTable("i", "id");
