@@ -16,8 +16,6 @@
 //
 // With ORVANTA_BENCH_REFERENCES=<folder> each count's reference is kept in
 // <folder>/search-<count> (the folders of bench_search) and used again by the next run.
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -39,6 +37,7 @@
 #include "app/lists/lists_controller.h"
 #include "app/lists/lists_host.h"
 #include "app/lists/preparation_list_model.h"
+#include "bench_cli.h"
 #include "bench_common.h"
 #include "db/group_tree.h"
 #include "db/reference.h"
@@ -50,23 +49,6 @@ using Clock = std::chrono::steady_clock;
 using orv::bench::Figure;
 
 namespace {
-
-const std::string kCli = std::string(ORVANTA_BIN_DIR) + "/orvanta-cli";
-
-bool RunCli(const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(kCli.c_str())};
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -155,8 +137,10 @@ std::string Prepared(int count) {
     if (!std::filesystem::exists(ready)) {
         std::filesystem::create_directories(folder);
         std::filesystem::remove(folder + "/source.bin");
-        if (!RunCli({"generate", "--out", folder, "--preparations", std::to_string(count)}) ||
-            !RunCli({"apply", "--dir", folder, "--init", folder + "/1.pckt"}))
+        if (!orv::bench::RunCli(
+                 {"generate", "--out", folder, "--preparations", std::to_string(count)})
+                 .ok ||
+            !orv::bench::RunCli({"apply", "--dir", folder, "--init", folder + "/1.pckt"}).ok)
             throw std::runtime_error("generate or apply failed for " + label);
         std::filesystem::remove(folder + "/1.pckt");
         std::fclose(std::fopen(ready.c_str(), "w"));

@@ -19,10 +19,6 @@
 //
 // With ORVANTA_BENCH_REFERENCES=<folder> each count's reference is kept in
 // <folder>/search-<count> and used again by the next run.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_cli.h"
 #include "bench_common.h"
 #include "db/reference.h"
 #include "db/search_index.h"
@@ -48,50 +45,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const std::string kCli = std::string(ORVANTA_BIN_DIR) + "/orvanta-cli";
+using orv::bench::CliRun;
+using orv::bench::RunCli;
 
 size_t CharCount(std::string_view utf8) {
     size_t n = 0;
     for (unsigned char c : utf8)
         n += (c & 0xC0) != 0x80 ? 1 : 0;
     return n;
-}
-
-struct ChildRun {
-    bool ok = false;
-    double peakMiB = 0;
-    double wallSeconds = 0;
-    double cpuSeconds = 0;
-};
-
-// orvanta-cli in a child of its own, its output to /dev/null: its CPU time is its own.
-ChildRun RunCli(const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(kCli.c_str())};
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, STDOUT_FILENO);
-        dup2(devnull, STDERR_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    ChildRun r;
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
-        return r;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    r.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    r.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    r.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
-    return r;
 }
 
 // The anchor: an SQLite FTS5 trigram index over the same columns of the same rows, in a file
@@ -224,7 +185,7 @@ std::string RareWord(orv::Database& anchor, int rows) {
     return "ъъъ";
 }
 
-bool RunCount(int count, std::vector<std::pair<int, ChildRun>>& installs) {
+bool RunCount(int count, std::vector<std::pair<int, CliRun>>& installs) {
     using orv::bench::Figure;
     const std::string label = orv::bench::CountLabel(count);
     orv::bench::WorkDir work("search-" + label);
@@ -236,9 +197,9 @@ bool RunCount(int count, std::vector<std::pair<int, ChildRun>>& installs) {
     const std::string ready = folder + "/generated";  // written once the file is complete
     if (!std::filesystem::exists(ready)) {
         std::filesystem::remove(folder + "/source.bin");
-        const ChildRun g =
+        const CliRun g =
             RunCli({"generate", "--out", folder, "--preparations", std::to_string(count)});
-        const ChildRun a = RunCli({"apply", "--dir", folder, "--init", folder + "/1.pckt"});
+        const CliRun a = RunCli({"apply", "--dir", folder, "--init", folder + "/1.pckt"});
         if (!g.ok || !a.ok)
             throw std::runtime_error("generate or apply failed for " + label);
         std::filesystem::remove(folder + "/1.pckt");
@@ -434,7 +395,7 @@ bool RunCount(int count, std::vector<std::pair<int, ChildRun>>& installs) {
         const bool sameIds =
             listed == plainIds && anchorIds == plainIds && Count(anchor, anchorCount) == rows;
         same = same && sameIds;
-        const ChildRun cli = RunCli(c.cliArgs);
+        const CliRun cli = RunCli(c.cliArgs);
 
         const std::string n = label + "_" + c.name;
         auto three = [&](const std::string& what, const std::vector<double>& o,
@@ -489,7 +450,7 @@ bool RunCount(int count, std::vector<std::pair<int, ChildRun>>& installs) {
 int main(int argc, char** argv) {
     bool same = true;
     try {
-        std::vector<std::pair<int, ChildRun>> installs;
+        std::vector<std::pair<int, CliRun>> installs;
         for (int count : orv::bench::PreparationCounts(argc, argv, 30000))
             same = RunCount(count, installs) && same;
         for (size_t i = 1; i < installs.size(); ++i) {
