@@ -30,16 +30,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double TimeMs(const std::function<void()>& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using orv::bench::Median;
+using orv::bench::TimeMs;
 
 std::string Syllables(std::mt19937& rng, int n) {
     static const char* const kSyl[] = {"ла",  "ми", "то",  "ре",  "фен", "зол", "ин", "ак",

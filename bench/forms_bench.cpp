@@ -41,6 +41,8 @@ using orv::bench::Figure;
 
 namespace {
 
+using orv::bench::Median;
+
 // Stops the generator after the lines that the digest reads.
 struct EnoughLines {};
 
@@ -76,11 +78,6 @@ std::string KeptPacket(const orv::GeneratorOptions& options) {
     orv::WriteGeneratedPacket(options, part);
     std::filesystem::rename(part, path);
     return path;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 double InstallCpuMs(const std::string& folder, const std::string& packet, bool kept) {

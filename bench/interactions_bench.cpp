@@ -27,16 +27,8 @@ using orv::bench::Figure;
 
 namespace {
 
-double TimeMs(const std::function<void()>& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using orv::bench::Median;
+using orv::bench::TimeMs;
 
 const char* const kGroups[] = {"Нестероидные противовоспалительные средства",
                                "Антиагреганты и антикоагулянты",

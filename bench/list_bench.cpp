@@ -50,16 +50,8 @@ using orv::bench::Figure;
 
 namespace {
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double TimeMs(const std::function<void()>& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using orv::bench::Median;
+using orv::bench::TimeMs;
 
 // The rows of a statement as the list reads them (its light columns), stepped on one
 // connection; their ids.

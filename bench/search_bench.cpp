@@ -45,6 +45,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+using orv::bench::Median;
+using orv::bench::TimeMs;
+
 using orv::bench::CliRun;
 using orv::bench::RunCli;
 
@@ -112,17 +115,6 @@ std::string AllIn(const std::string& column, const std::vector<std::string>& wor
 
 std::string Match(const std::string& query) {
     return "a match " + Quoted(query);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double TimeMs(const std::function<void()>& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 std::vector<std::int64_t> Ids(orv::Database& db, const std::string& sql) {

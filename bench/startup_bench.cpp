@@ -35,6 +35,8 @@ using orv::bench::Figure;
 
 namespace {
 
+using orv::bench::Median;
+
 constexpr int kStarts = 5;
 const std::string kProgram = ORVANTA_BIN_DIR "/orvanta";
 
@@ -114,11 +116,6 @@ std::string VersionByWholeFile(const std::string& path) {
     mark += "VERSION:";
     const size_t at = data.find(mark);
     return at == std::string::npos ? std::string() : data.substr(at + mark.size(), 16);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 template <class F>
