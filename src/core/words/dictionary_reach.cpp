@@ -52,24 +52,6 @@ std::string FoldKeeping(std::string_view word) {
     return out;
 }
 
-// Folded as a dictionary's lemma is (word_forms.cpp): letters only.
-std::string FoldLetters(std::string_view word) {
-    std::string out;
-    for (std::size_t p = 0; p < word.size();) {
-        const char32_t c = word_detail::FoldWordChar(DecodeUtf8(word, p));
-        if (c != 0)
-            AppendUtf8(out, c);
-    }
-    return out;
-}
-
-std::string Encode(std::u32string_view s) {
-    std::string out;
-    for (char32_t c : s)
-        AppendUtf8(out, c);
-    return out;
-}
-
 // The dictionary's "0" is the empty string.
 std::string Affix(const std::string& field) {
     return field == "0" ? std::string() : field;
@@ -119,7 +101,7 @@ DictionaryReach DictionaryReach::Read(const std::string& dicPath, const std::str
             reach.longestEnding_ = std::max(reach.longestEnding_, FoldKeeping(ending).size());
             for (std::size_t at = ending.find("ё"); at != std::string::npos;
                  at = ending.find("ё", at + 1))
-                reach.yoEndings_.insert(FoldLetters(ending.substr(at)));
+                reach.yoEndings_.insert(word_detail::FoldLetters(ending.substr(at)));
         }
     }
     std::ifstream dic(dicPath);
@@ -130,7 +112,8 @@ DictionaryReach DictionaryReach::Read(const std::string& dicPath, const std::str
         const std::size_t end = line.find_first_of("/ \t");
         const std::string raw = line.substr(0, end);
         for (std::size_t at = raw.find("ё"); at != std::string::npos; at = raw.find("ё", at + 1))
-            reach.yoWords_.insert(FoldLetters(raw.substr(0, at + std::string_view("ё").size())));
+            reach.yoWords_.insert(
+                word_detail::FoldLetters(raw.substr(0, at + std::string_view("ё").size())));
         const std::string word = FoldKeeping(raw);
         reach.bases_.push_back(HashOf(word));
         if (end == std::string::npos || line[end] != '/')
@@ -176,8 +159,8 @@ bool DictionaryReach::MayKnow(std::string_view folded) const {
 bool DictionaryReach::MayHoldYo(const std::u32string& chars, std::size_t at) const {
     if (!known_)
         return true;
-    return yoWords_.count(Encode(chars.substr(0, at + 1))) > 0 ||
-           yoEndings_.count(Encode(chars.substr(at))) > 0;
+    return yoWords_.count(word_detail::EncodeUtf8(chars.substr(0, at + 1))) > 0 ||
+           yoEndings_.count(word_detail::EncodeUtf8(chars.substr(at))) > 0;
 }
 
 }  // namespace orv

@@ -26,6 +26,23 @@ void Append(std::string& out, char32_t c) {
     AppendUtf8(out, c);
 }
 
+std::string FoldLetters(std::string_view word) {
+    std::string out;
+    for (std::size_t p = 0; p < word.size();) {
+        const char32_t c = FoldWordChar(DecodeUtf8(word, p));
+        if (c != 0)
+            AppendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string EncodeUtf8(std::u32string_view s) {
+    std::string out;
+    for (char32_t c : s)
+        AppendUtf8(out, c);
+    return out;
+}
+
 }  // namespace word_detail
 
 std::vector<TextWord> SplitWords(std::string_view text) {
@@ -54,24 +71,6 @@ std::u32string Decode(std::string_view s) {
     return out;
 }
 
-// A dictionary's lemma folded as the words of a text are ("ёж" -> "еж").
-std::string FoldLemma(std::string_view lemma) {
-    std::string out;
-    for (std::size_t p = 0; p < lemma.size();) {
-        const char32_t c = word_detail::FoldWordChar(DecodeUtf8(lemma, p));
-        if (c != 0)
-            AppendUtf8(out, c);
-    }
-    return out;
-}
-
-std::string Encode(std::u32string_view s) {
-    std::string out;
-    for (char32_t c : s)
-        AppendUtf8(out, c);
-    return out;
-}
-
 // Words the cache keeps (form_cache.h): some 20 MB. A large reference has more distinct words
 // than that, most of them rare.
 constexpr std::size_t kMaxCachedWords = 250000;
@@ -91,7 +90,7 @@ std::string DropFleetingVowel(std::string_view stem) {
         return std::string(stem);
     std::u32string out = s.substr(0, n - 2);
     out += s[n - 1];
-    return Encode(out);
+    return word_detail::EncodeUtf8(out);
 }
 
 std::string FindRussianDictionary() {
@@ -170,7 +169,7 @@ struct WordForms::Impl {
     // have an "е" that no dictionary word has as "ё": `reach` tells those apart, so only a
     // look-up that may succeed is made, and the lemmas are the same as if every one were.
     std::vector<std::string> Lemmas(const std::u32string& chars) {
-        std::vector<std::string> lemmas = dictionary->stem(Encode(chars));
+        std::vector<std::string> lemmas = dictionary->stem(word_detail::EncodeUtf8(chars));
         int tried = 0;
         for (std::size_t i = 0; lemmas.empty() && i < chars.size() && tried < kMaxYoTries; ++i) {
             if (chars[i] != U'е')
@@ -180,7 +179,7 @@ struct WordForms::Impl {
                 continue;
             std::u32string withYo = chars;
             withYo[i] = U'ё';
-            lemmas = dictionary->stem(Encode(withYo));
+            lemmas = dictionary->stem(word_detail::EncodeUtf8(withYo));
         }
         return lemmas;
     }
@@ -201,9 +200,9 @@ struct WordForms::Impl {
             const std::vector<std::string> lemmas = Lemmas(chars);
             bool agrees = false;
             for (const std::string& l : lemmas)
-                agrees = agrees || Stem(FoldLemma(l)) == own;
+                agrees = agrees || Stem(word_detail::FoldLetters(l)) == own;
             if (!agrees && !lemmas.empty())
-                stem = Stem(FoldLemma(lemmas.front()));
+                stem = Stem(word_detail::FoldLetters(lemmas.front()));
         }
         return stem;
     }

@@ -113,6 +113,10 @@ inline char32_t FoldWordChar(char32_t c) {
 }
 char32_t DecodeChar(std::string_view s, std::size_t& pos);
 void Append(std::string& out, char32_t c);
+// A word's letters folded as a text's are, anything else dropped ("Ёж-" -> "еж"): how a
+// dictionary's lemmas and endings are compared with the words of a text.
+std::string FoldLetters(std::string_view word);
+std::string EncodeUtf8(std::u32string_view s);
 }  // namespace word_detail
 
 template <typename Take>
