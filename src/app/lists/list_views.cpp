@@ -156,6 +156,9 @@ QModelIndex PreparationListView::moveCursor(CursorAction action, Qt::KeyboardMod
         } else if (action == MovePageUp && row < page && list->InTail()) {
             list->Reach(-1);
         }
+        // Reaching rows may have replaced the model's rows; a page move measured on the old
+        // layout would leave the cursor where it was.
+        executeDelayedItemsLayout();
     }
     return QListView::moveCursor(action, modifiers);
 }
