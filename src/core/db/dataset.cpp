@@ -85,6 +85,15 @@ bool ValuesEqual(const Value& a, const Value& b) {
     return ValueToText(a) == ValueToText(b);
 }
 
+// The current row of a stepped statement, its first `columns` columns.
+std::vector<Value> RowOf(Statement& st, std::size_t columns) {
+    std::vector<Value> row;
+    row.reserve(columns);
+    for (int i = 0; i < static_cast<int>(columns); ++i)
+        row.push_back(st.Column(i));
+    return row;
+}
+
 }  // namespace
 
 DataSet::~DataSet() = default;
@@ -232,13 +241,8 @@ void DataSet::Open() {
     for (int i = 0; i < st.ColumnCount(); ++i)
         names.push_back(st.ColumnName(i));
     std::vector<std::vector<Value>> rows;
-    while (st.Step()) {
-        std::vector<Value> row;
-        row.reserve(names.size());
-        for (int i = 0; i < static_cast<int>(names.size()); ++i)
-            row.push_back(st.Column(i));
-        rows.push_back(std::move(row));
-    }
+    while (st.Step())
+        rows.push_back(RowOf(st, names.size()));
     columns_ = std::move(names);
     rows_ = std::move(rows);
     active_ = true;
@@ -291,13 +295,8 @@ void DataSet::LastAhead() {
     Statement st = db_->Prepare(lightSelect_ + reversed + ") limit " +
                                 std::to_string(std::max(firstRows_, 1)));
     std::vector<std::vector<Value>> tail;
-    while (st.Step()) {
-        std::vector<Value> row;
-        row.reserve(columns_.size());
-        for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
-            row.push_back(st.Column(i));
-        tail.push_back(std::move(row));
-    }
+    while (st.Step())
+        tail.push_back(RowOf(st, columns_.size()));
     if (tail.empty()) {
         Last();
         return;
